@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The project's whole test run, as CI does it on a fresh machine:
+# installs what is missing, builds warning-clean, starts the test servers,
+# runs every test, then runs the unit tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, and stops the servers.
+#   scripts/test.sh            everything
+#   scripts/test.sh --no-sanitizers
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+sanitizers=1
+[ "${1:-}" = "--no-sanitizers" ] && sanitizers=0
+
+scripts/install-deps.sh
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DKESTRUM_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build
+servers_up=0
+cleanup() { [ "$servers_up" = 1 ] && scripts/servers.sh down >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+if [ -x scripts/servers.sh ]; then
+  scripts/servers.sh up
+  servers_up=1
+  # shellcheck disable=SC1091
+  . "${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}/env.sh"
+fi
+
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+
+if [ "$sanitizers" = 1 ]; then
+  build build-asan -DKESTRUM_SANITIZE=address
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" -L 'unit|asan'
+  build build-tsan -DKESTRUM_SANITIZE=thread
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -L 'unit|tsan'
+fi

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "sqltest/modulemain.h"
+
+namespace
+{
+// The test binary holds the module reference the way the program does.
+ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
+
+int gValueComputations = 0;
+int ExpensiveValue()
+{
+    ++gValueComputations;
+    return 42;
+}
+
+std::vector<ZLog::Router*> AllRouters()
+{
+    return {gModuleMainPtr->mFennickErrorRouter.Get(), gModuleMainPtr->mFennickInfoRouter.Get(),
+            gModuleMainPtr->mYbImportInfoRouter.Get(), gModuleMainPtr->mYbImportErrorRouter.Get(),
+            gModuleMainPtr->mYbImportDatabaseInfoRouter.Get()};
+}
+
+std::string TempLogPath(const char* ipcName)
+{
+    return std::string(testing::TempDir()) + ipcName + std::to_string(::getpid()) + ".log";
+}
+
+std::vector<std::string> ReadLines(const std::string& irPath)
+{
+    std::ifstream lFile(irPath);
+    std::vector<std::string> lLines;
+    for (std::string lLine; std::getline(lFile, lLine);) lLines.push_back(lLine);
+    return lLines;
+}
+}  // namespace
+
+TEST(ModuleMain, BuildsTheFiveRoutersInOrder)
+{
+    const char* lExpected[][2] = {{"Fennick", "Error"}, {"Fennick", "Info"}, {"YbImport", "Info"},
+                                  {"YbImport", "Error"}, {"YbImportDatabase", "Info"}};
+    std::vector<ZLog::Router*> lRouters = AllRouters();
+    ASSERT_EQ(lRouters.size(), 5u);
+    for (std::size_t i = 0; i < lRouters.size(); ++i)
+    {
+        EXPECT_EQ(lRouters[i]->GetName(), lExpected[i][0]);
+        EXPECT_EQ(lRouters[i]->GetChannel(), lExpected[i][1]);
+        EXPECT_TRUE(lRouters[i]->IsEnabled());
+    }
+}
+
+TEST(Logging, DisabledRoutersTakeNoFormatterButConsoleLinesStillPrint)
+{
+    for (ZLog::Router* lpRouter : AllRouters()) lpRouter->SetEnabled(false);
+    gValueComputations = 0;
+    std::uint64_t lFormattersBefore = ZLog::GetMessageFormatterRequestCount();
+
+    std::wostringstream lConsole;
+    std::wstreambuf* lpOld = std::wcout.rdbuf(lConsole.rdbuf());
+    std::wcout << L"Total Insert rows: " << 7 << std::endl;
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert rows: %1", ExpensiveValue());
+    YB_LOG_STRING(mYbImportErrorRouter, L"plain text");
+    std::wcout.rdbuf(lpOld);
+
+    EXPECT_EQ(ZLog::GetMessageFormatterRequestCount(), lFormattersBefore);
+    EXPECT_EQ(gValueComputations, 0);
+    EXPECT_EQ(lConsole.str(), L"Total Insert rows: 7\n");
+    for (ZLog::Router* lpRouter : AllRouters()) lpRouter->SetEnabled(true);
+}
+
+TEST(Logging, LinesCarryTimeRouterThreadAndTextAndStayWholeAcrossThreads)
+{
+    const std::string lPath = TempLogPath("kestrum_logging_");
+    ZLog::SetLogFilePath(lPath);
+    std::vector<std::thread> lThreads;
+    for (int t = 0; t < 6; ++t)
+        lThreads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                YB_LOG_MESSAGE(mYbImportDatabaseInfoRouter, L"thread %1 message %2 \u00e9", t, i);
+        });
+    for (auto& lThread : lThreads) lThread.join();
+    YB_LOG_STRING(mYbImportErrorRouter, L"done");
+    ZLog::FlushLog();
+
+    std::vector<std::string> lLines = ReadLines(lPath);
+    ASSERT_EQ(lLines.size(), 6u * 200 + 1);
+    const std::regex lShape(
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z YbImportDatabase/Info \[\d+\] thread \d message \d+ \xc3\xa9)");
+    for (std::size_t i = 0; i + 1 < lLines.size(); ++i) ASSERT_TRUE(std::regex_match(lLines[i], lShape)) << lLines[i];
+    EXPECT_NE(lLines.back().find("YbImport/Error"), std::string::npos);
+    EXPECT_NE(lLines.back().find("] done"), std::string::npos);
+    ZLog::SetLogFilePath("");
+    std::remove(lPath.c_str());
+}
+
+TEST(Logging, FormatterFillsPlaceholdersWithEachValueType)
+{
+    ZResource::MessageFormatter& lFormatter = ZLog::GetMessageFormatter();
+    lFormatter << std::int64_t{-5} << "narrow" << L"wide" << 0.125 << 3;
+    EXPECT_EQ(lFormatter.Format(L"%1|%2|%3|%4|%5"), L"-5|narrow|wide|0.125|3");
+    // Each request starts an empty argument list.
+    EXPECT_EQ(ZLog::GetMessageFormatter().Format(L"%1"), L"%1");
+}
