@@ -1,0 +1,19 @@
+#include "codefromybimport/odbcwrapper.h"
+
+#include "zbase/textconversion.h"
+
+namespace ZSQLTEST
+{
+// Written once by the configuration load on the main thread before any
+// worker starts; read by the copy loads afterwards. No lock.
+std::wstring gRemotePath;
+std::wstring gCopyPath;
+int gCopyBatchSize = 10000;
+
+void ODBCWrapper::SetCopyPaths(const std::string& irRemotePath, const std::string& irCopyPath, const int& irCopyBatch)
+{
+    gRemotePath = ZBase::UTF8ToWideChar(irRemotePath, false).str();
+    gCopyPath = ZBase::UTF8ToWideChar(irCopyPath, false).str();
+    gCopyBatchSize = irCopyBatch;
+}
+}  // namespace ZSQLTEST
