@@ -9,7 +9,8 @@
 # afterwards, and is removed when none runs. Install the packages first with
 # scripts/install-deps.sh servers.
 #
-# env.sh exports KESTRUM_SERVERS_DIR and KESTRUM_TEST_PASSWORD, and per server:
+# env.sh exports KESTRUM_SERVERS_DIR, KESTRUM_TEST_PASSWORD and ODBCSYSINI (a
+# private driver registry with the drivers' own logs off), and per server:
 #   PostgreSQL: KESTRUM_PG_ODBC (DSN-less connection string of the test user),
 #     KESTRUM_PG_PORT, KESTRUM_COPY_DIR (folder the server reads COPY files
 #     from), KESTRUM_PG_ADMIN (psql command line of the superuser, over the
@@ -88,6 +89,18 @@ mariadb_exports() {
         KESTRUM_MARIADB_LOG "$dir/server.log"
 }
 
+# A private copy of the driver registry with psqlODBC's communication and
+# debug logs off: the Debian package registers the driver with CommLog=1,
+# which leaves a log file behind for every process that connects.
+write_driver_registry() {
+    local dir=$KESTRUM_SERVERS_DIR/odbc
+    install -d -m 0755 "$dir"
+    sed -E -e 's/^(CommLog|Debug)[[:space:]]*=.*/\1=0/' /etc/odbcinst.ini >"$dir/odbcinst.ini.tmp.$$"
+    : >"$dir/odbc.ini"
+    chmod 0644 "$dir/odbcinst.ini.tmp.$$" "$dir/odbc.ini"
+    mv -f "$dir/odbcinst.ini.tmp.$$" "$dir/odbcinst.ini"
+}
+
 write_env_file() {
     local pg_up=false mariadb_up=false
     "$SCRIPT_DIR/pg-server.sh" status >/dev/null 2>&1 && pg_up=true
@@ -101,7 +114,8 @@ write_env_file() {
         echo "# Written by scripts/servers.sh: the test servers that run now."
         export_lines \
             KESTRUM_SERVERS_DIR "$KESTRUM_SERVERS_DIR" \
-            KESTRUM_TEST_PASSWORD "$KESTRUM_TEST_PASSWORD"
+            KESTRUM_TEST_PASSWORD "$KESTRUM_TEST_PASSWORD" \
+            ODBCSYSINI "$KESTRUM_SERVERS_DIR/odbc"
         if $pg_up; then pg_exports; fi
         if $mariadb_up; then mariadb_exports; fi
     } >"$tmp"
@@ -143,6 +157,7 @@ case "$action" in
     up)
         "$SCRIPT_DIR/odbc-drivers.sh"
         install -d -m 0755 "$KESTRUM_SERVERS_DIR"
+        write_driver_registry
         status=0
         run_each start "${servers[@]}" || status=1
         write_env_file
