@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -33,6 +33,17 @@ std::vector<ZLog::Router*> AllRouters()
 std::string TempLogPath(const char* ipcName)
 {
     return std::string(testing::TempDir()) + ipcName + std::to_string(::getpid()) + ".log";
+}
+
+// "2026-12-26T10:00:00.123Z YbImportDatabase/Info [1234] thread 3 message 17 \xc3\xa9"
+bool IsWellFormedLine(const std::string& irLine)
+{
+    int lYear, lMonth, lDay, lHour, lMinute, lSecond, lMillisecond, lThreadId, lThread, lMessage, lConsumed = 0;
+    char lZone = 0;
+    int lFields = std::sscanf(irLine.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c YbImportDatabase/Info [%d] thread %d message %d %n",
+                              &lYear, &lMonth, &lDay, &lHour, &lMinute, &lSecond, &lMillisecond, &lZone, &lThreadId,
+                              &lThread, &lMessage, &lConsumed);
+    return lFields == 11 && lZone == 'Z' && lConsumed > 0 && irLine.substr(static_cast<std::size_t>(lConsumed)) == "\xc3\xa9";
 }
 
 std::vector<std::string> ReadLines(const std::string& irPath)
@@ -93,9 +104,7 @@ TEST(Logging, LinesCarryTimeRouterThreadAndTextAndStayWholeAcrossThreads)
 
     std::vector<std::string> lLines = ReadLines(lPath);
     ASSERT_EQ(lLines.size(), 6u * 200 + 1);
-    const std::regex lShape(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z YbImportDatabase/Info \[\d+\] thread \d message \d+ \xc3\xa9)");
-    for (std::size_t i = 0; i + 1 < lLines.size(); ++i) ASSERT_TRUE(std::regex_match(lLines[i], lShape)) << lLines[i];
+    for (std::size_t i = 0; i + 1 < lLines.size(); ++i) ASSERT_TRUE(IsWellFormedLine(lLines[i])) << lLines[i];
     EXPECT_NE(lLines.back().find("YbImport/Error"), std::string::npos);
     EXPECT_NE(lLines.back().find("] done"), std::string::npos);
     ZLog::SetLogFilePath("");
