@@ -5,17 +5,7 @@
 #include <string>
 
 #include "common/base/defines/allocator.h"
-
-namespace ZDb
-{
-// Database type codes.
-enum DATABASE_TYPE
-{
-    DBTypeOther = 300,
-    DBTypeMySQL = 1700,
-    DBTypeParAccel = 2800,
-};
-}  // namespace ZDb
+#include "zdb/databasetype.h"
 
 namespace ZSQLTEST
 {
