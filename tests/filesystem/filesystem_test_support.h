@@ -1,0 +1,150 @@
+// Shared pieces of the file-system tests: a private directory per test,
+// plain file helpers that do not go through the library, and checks of the
+// library's two failure styles.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "common/base/defines/exceptionimpl.h"
+#include "common/base/defines/strongptr.h"
+#include "zbase/debugreport.h"
+#include "zbase/message.h"
+#include "zbase/process.h"
+#include "zbase/textconversion.h"
+
+namespace FileSystemTest
+{
+inline std::wstring Wide(const std::string& irText) { return ZBase::UTF8ToWideChar(irText).str(); }
+inline std::string Narrow(const std::wstring& irText) { return ZBase::WideCharToUTF8(irText).str(); }
+
+inline void WritePlainFile(const std::string& irPath, const std::string& irBytes)
+{
+    std::ofstream lFile(irPath, std::ios::binary | std::ios::trunc);
+    lFile.write(irBytes.data(), static_cast<std::streamsize>(irBytes.size()));
+    ASSERT_TRUE(lFile.good()) << irPath;
+}
+
+inline std::string ReadPlainFile(const std::string& irPath)
+{
+    std::ifstream lFile(irPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(lFile), std::istreambuf_iterator<char>());
+}
+
+inline std::string PatternBytes(std::size_t iSize)
+{
+    std::string lBytes(iSize, '\0');
+    for (std::size_t i = 0; i < iSize; ++i) lBytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    return lBytes;
+}
+
+inline std::wstring Description(unsigned iCode) { return ZBase::GetSystemErrorDescription(iCode).str(); }
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it after the test. The test starts and ends in the
+// process's original working directory.
+class PrivateDirectoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string lTemplate = (std::filesystem::temp_directory_path() / "kestrum-fs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(lTemplate.data()), nullptr);
+        // The real path, as the working directory reports it.
+        mDirectory = std::filesystem::canonical(lTemplate).string();
+        mOriginalDirectory = std::filesystem::current_path().string();
+    }
+
+    void TearDown() override
+    {
+        std::error_code lError;
+        std::filesystem::current_path(mOriginalDirectory, lError);
+        std::filesystem::permissions(mDirectory, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, lError);
+        std::filesystem::remove_all(mDirectory, lError);
+    }
+
+    std::string PathOf(const std::string& irName) const { return mDirectory + "/" + irName; }
+    std::wstring WidePathOf(const std::string& irName) const { return Wide(PathOf(irName)); }
+
+    std::string mDirectory;
+    std::string mOriginalDirectory;
+};
+
+// The system-call style: the library's text, a line feed and the system's
+// description; domain unknown, id the system error.
+inline void ExpectSystemCallFailure(const std::function<void()>& irAction, const std::wstring& irText,
+                                    unsigned iCode)
+{
+    try
+    {
+        irAction();
+        ADD_FAILURE() << "no exception for " << Narrow(irText);
+    }
+    catch (const ZBase::ExceptionImpl<ZBase::Message>& irFailure)
+    {
+        EXPECT_EQ(irFailure.GetMessage(), irText + L"\n" + Description(iCode));
+        EXPECT_EQ(irFailure.GetDomain(), ZBase::MESSAGE_DOMAIN_UNKNOWN);
+        EXPECT_EQ(irFailure.GetID(), iCode);
+    }
+    catch (const ZBase::Message& irFailure)
+    {
+        ADD_FAILURE() << "formatted failure instead: " << Narrow(irFailure.GetMessage());
+    }
+}
+
+// The formatted style: the library's format with its arguments, the fixed
+// id, and the operating-system error as its cause (none for a short
+// transfer, iCode 0).
+inline void ExpectFormattedMessage(const ZBase::Message& irFailure, const std::wstring& irText, unsigned iCode)
+{
+    EXPECT_EQ(irFailure.GetOwnText(), irText);
+    EXPECT_EQ(irFailure.GetDomain(), ZBase::MESSAGE_DOMAIN_SERVER);
+    EXPECT_EQ(irFailure.GetID(), 0x12345678u);
+    if (iCode == 0)
+    {
+        EXPECT_EQ(irFailure.GetCause(), nullptr);
+        return;
+    }
+    ASSERT_NE(irFailure.GetCause(), nullptr);
+    EXPECT_EQ(irFailure.GetCause()->GetDomain(), ZBase::MESSAGE_DOMAIN_WIN32_API);
+    EXPECT_EQ(irFailure.GetCause()->GetID(), iCode);
+    EXPECT_EQ(irFailure.GetMessage(), irText + L"\n" + Description(iCode));
+}
+
+inline void ExpectFormattedFailure(const std::function<void()>& irAction, const std::wstring& irText, unsigned iCode)
+{
+    try
+    {
+        irAction();
+        ADD_FAILURE() << "no exception for " << Narrow(irText);
+    }
+    catch (const ZBase::ExceptionImpl<ZBase::Message>& irFailure)
+    {
+        ADD_FAILURE() << "system-call failure instead: " << Narrow(irFailure.GetMessage());
+    }
+    catch (const ZBase::Message& irFailure)
+    {
+        ExpectFormattedMessage(irFailure, irText, iCode);
+    }
+}
+
+// Debug reports that a test provokes on purpose are counted, not printed.
+class QuietDebugReports
+{
+public:
+    QuietDebugReports() : mStart(ZBase::GetDebugReportCount()) { ZBase::SetDebugReportQuiet(true); }
+    ~QuietDebugReports() { ZBase::SetDebugReportQuiet(false); }
+    std::size_t Count() const { return ZBase::GetDebugReportCount() - mStart; }
+
+private:
+    std::size_t mStart;
+};
+}  // namespace FileSystemTest
