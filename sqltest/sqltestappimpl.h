@@ -1,0 +1,85 @@
+// The application object: the configuration, the state the worker threads
+// share (operation counters, running-thread counts) and the two runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/base/defines/smartptri.h"
+#include "common/base/defines/strongptr.h"
+#include "sqltest/sqltestapp.h"
+#include "sqltest/sqltestconfig.h"
+#include "zbase/returnstrings.h"
+#include "zsynch/atomiclong.h"
+#include "zsynch/locks.h"
+
+namespace ZSQLTEST
+{
+// Built and destroyed on the main thread. Worker threads keep a plain
+// pointer to it (no reference) and call the counting operations and the
+// accessors; the runs must not return before their workers have stopped.
+// The object counts its own references (mnReferenceCount).
+class SQLTestAppImpl : public virtual SQLTestApp
+{
+public:
+    explicit SQLTestAppImpl(const std::wstring& irConfigPath);
+    ~SQLTestAppImpl() override;
+
+    void AddRef() override;
+    void Release() override;
+
+    void Run(bool iAutoConfirm, const char* ipcMode) override;
+    void RunMongoDBTest() override;
+    void InitConnectionPool() override;
+
+    // Called by the worker threads without a lock. The two counters of
+    // CountInsert and CountCopy change one after the other, not as a unit.
+    void CountInsert(int iRowCount);
+    void CountSelect();
+    void CountUpdate();
+    void CountCopy(int iRowCount);
+    void CountScriptInsert();
+    int GetInsertCount() const;
+    int GetScriptInsertCount() const;
+
+    // Settings for the MongoDB workers, read from the configuration at
+    // every call.
+    int GetInsertBatchSize() const;
+    int GetFrequencyControlPeriod() const;
+    int GetDeltaTimeForStatus() const;
+    int GetInterval() const;
+    ZBase::ReturnString GetConnectionString() const;
+    // The first TestTableList name in byte order; empty when there is none.
+    std::string GetFirstTestTable() const;
+    // The whole TestDataFile; empty when it cannot be read.
+    std::string GetTestDataFileContent() const;
+
+protected:
+    // Guards mRunningClientThreads and mRunningServerThreads wherever the
+    // worker threads change or test them.
+    ZBase::StrongPtr<ZSynch::CriticalSection, ZBase::DisposeC<ZSynch::CriticalSection>> mThreadCountLock;
+    // Set by the constructor's SQL branch before any thread exists; read
+    // by the SQL run's threads afterwards.
+    std::int32_t mEachInsertSQLTableSize = 0;
+    std::vector<std::uint32_t> mQueueSQLTypes;
+    std::int32_t mDBType = 0;
+    ZSynch::AtomicLong mnReferenceCount;
+    ZBase::SmartPtrI<SQLTestConfig> mTestConfigPtr;
+    // Set by the SQL run on the main thread before its threads start.
+    std::int64_t mGenerateIDsCount = 0;
+    // Lock-free counters, changed by the worker threads and read by the
+    // main thread. The running-thread counts change under mThreadCountLock.
+    ZSynch::AtomicLong mRunningClientThreads;
+    ZSynch::AtomicLong mRunningServerThreads;
+    ZSynch::AtomicLong mInsertRowCount;
+    ZSynch::AtomicLong mInsertCount;
+    ZSynch::AtomicLong mSelectCount;
+    ZSynch::AtomicLong mUpdateCount;
+    ZSynch::AtomicLong mScriptInsertCount;
+    ZSynch::AtomicLong mCopyCount;
+    // Guards the SQL run's item queue: shared for its size, exclusive to
+    // append or take.
+    ZBase::StrongPtr<ZSynch::RWLock, ZBase::DisposeC<ZSynch::RWLock>> mSQLItemLock;
+};
+}  // namespace ZSQLTEST
