@@ -55,19 +55,9 @@ protected:
         mOpened.push_back(lEnds[1]);
         return {lEnds[0], lEnds[1]};
     }
-    ZDataType::Binary& Buffer(std::size_t iSize)
-    {
-        mBufferPtr.Reset(ZDataType::CreateBinary(iSize, nullptr));
-        return *mBufferPtr;
-    }
-    static std::string Bytes(const ZDataType::Binary& irBuffer)
-    {
-        return std::string(reinterpret_cast<const char*>(irBuffer.GetData()), irBuffer.GetSize());
-    }
     std::wstring Full(const std::string& irName) const { return WidePathOf(irName); }
 
     std::vector<HANDLE> mOpened;
-    ZBase::StrongPtr<ZDataType::Binary> mBufferPtr;
 };
 }  // namespace
 
@@ -131,13 +121,7 @@ TEST_F(FileImplTest, ReadBlockShrinksTheBufferToTheCountRead)
 
 TEST_F(FileImplTest, ReadLineSplitsAtLineFeedsAndZeroBytesWithoutLosingAByte)
 {
-    const struct
-    {
-        const char* mName;
-        std::string mContent;
-        std::size_t mBufferSize;
-        std::vector<std::string> mLines;
-    } lCases[] = {
+    const LineCase_t lCases[] = {
         {"line feed", std::string("x\ny"), 16, {"x\n", "y"}},
         {"pieces of a long line", std::string("abcdef\ng"), 4, {"abcd", "ef\n", "g"}},
         {"zero byte before any line feed", std::string("ab\0cd", 5), 16, {"ab", std::string("\0", 1), "cd"}},
@@ -149,15 +133,8 @@ TEST_F(FileImplTest, ReadLineSplitsAtLineFeedsAndZeroBytesWithoutLosingAByte)
     {
         SCOPED_TRACE(lCase.mName);
         const HANDLE lHandle = OpenWith("lines", lCase.mContent);
-        ZDataType::Binary& lBuffer = Buffer(lCase.mBufferSize);
-        std::vector<std::string> lLines;
-        for (int lGuard = 0; lGuard < 20; ++lGuard)
-        {
-            ZFileSystem::FileImpl::ReadLine(L"lines", lHandle, lBuffer);
-            if (lBuffer.GetSize() == 0) break;
-            lLines.push_back(Bytes(lBuffer));
-        }
-        EXPECT_EQ(lLines, lCase.mLines);
+        auto lReadLine = [&](ZDataType::Binary& irBuffer) { ZFileSystem::FileImpl::ReadLine(L"lines", lHandle, irBuffer); };
+        EXPECT_EQ(ReadAllLines(lReadLine, Buffer(lCase.mBufferSize), false), lCase.mLines);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/base/defines/exceptionimpl.h"
 #include "common/base/defines/strongptr.h"
@@ -19,6 +20,7 @@
 #include "zbase/message.h"
 #include "zbase/process.h"
 #include "zbase/textconversion.h"
+#include "zdatatype/binary.h"
 
 namespace FileSystemTest
 {
@@ -47,6 +49,35 @@ inline std::string PatternBytes(std::size_t iSize)
 
 inline std::wstring Description(unsigned iCode) { return ZBase::GetSystemErrorDescription(iCode).str(); }
 
+// One case of line reading: the file's bytes, the buffer's size, and the
+// lines that come out, in order, before the empty one at the end.
+struct LineCase_t
+{
+    const char* mName;
+    std::string mContent;
+    std::size_t mBufferSize;
+    std::vector<std::string> mLines;
+};
+
+// Reads lines until an empty one; a reader that stalls shows as too many
+// lines. iZeroAfter: each line must be followed by a zero byte in the buffer.
+template <class ReadLineF>
+std::vector<std::string> ReadAllLines(ReadLineF iReadLine, ZDataType::Binary& irBuffer, bool iZeroAfter)
+{
+    std::vector<std::string> lLines;
+    for (int lGuard = 0; lGuard < 20; ++lGuard)
+    {
+        iReadLine(irBuffer);
+        if (irBuffer.GetSize() == 0) break;
+        if (iZeroAfter)
+        {
+            EXPECT_EQ(irBuffer.GetData()[irBuffer.GetSize()], 0) << "a zero byte follows the line";
+        }
+        lLines.emplace_back(reinterpret_cast<const char*>(irBuffer.GetData()), irBuffer.GetSize());
+    }
+    return lLines;
+}
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it after the test. The test starts and ends in the
 // process's original working directory.
@@ -74,8 +105,20 @@ protected:
     std::string PathOf(const std::string& irName) const { return mDirectory + "/" + irName; }
     std::wstring WidePathOf(const std::string& irName) const { return Wide(PathOf(irName)); }
 
+    // A transfer block owned by the test; a new one replaces the last.
+    ZDataType::Binary& Buffer(std::size_t iSize)
+    {
+        mBufferPtr.Reset(ZDataType::CreateBinary(iSize, nullptr));
+        return *mBufferPtr;
+    }
+    static std::string Bytes(const ZDataType::Binary& irBuffer)
+    {
+        return std::string(reinterpret_cast<const char*>(irBuffer.GetData()), irBuffer.GetSize());
+    }
+
     std::string mDirectory;
     std::string mOriginalDirectory;
+    ZBase::StrongPtr<ZDataType::Binary> mBufferPtr;
 };
 
 // The system-call style: the library's text, a line feed and the system's
@@ -135,6 +178,30 @@ inline void ExpectFormattedFailure(const std::function<void()>& irAction, const 
         ExpectFormattedMessage(irFailure, irText, iCode);
     }
 }
+
+// Sets $TMPDIR for one test and puts back what was there.
+class TemporaryDirectoryOverride
+{
+public:
+    explicit TemporaryDirectoryOverride(const std::string& irDirectory)
+    {
+        const char* lpcOld = std::getenv("TMPDIR");
+        mHadOld = lpcOld != nullptr;
+        if (mHadOld) mOld = lpcOld;
+        ::setenv("TMPDIR", irDirectory.c_str(), 1);
+    }
+    ~TemporaryDirectoryOverride()
+    {
+        if (mHadOld)
+            ::setenv("TMPDIR", mOld.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    bool mHadOld;
+    std::string mOld;
+};
 
 // Debug reports that a test provokes on purpose are counted, not printed.
 class QuietDebugReports

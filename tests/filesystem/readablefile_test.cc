@@ -16,18 +16,6 @@ namespace
 {
 class ReadableFileTest : public PrivateDirectoryTest
 {
-protected:
-    ZDataType::Binary* NewBuffer(std::size_t iSize)
-    {
-        mBufferPtr.Reset(ZDataType::CreateBinary(iSize, nullptr));
-        return mBufferPtr.Get();
-    }
-    static std::string Bytes(const ZDataType::Binary& irBuffer)
-    {
-        return std::string(reinterpret_cast<const char*>(irBuffer.GetData()), irBuffer.GetSize());
-    }
-
-    ZBase::StrongPtr<ZDataType::Binary> mBufferPtr;
 };
 }  // namespace
 
@@ -81,7 +69,7 @@ TEST_F(ReadableFileTest, AFileOpenForWritingElsewhereCanBeReadAndKeepsItsNameAsG
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(L"shared.txt"));
     EXPECT_STREQ(lFilePtr->GetFileName(), L"shared.txt");
 
-    ZDataType::Binary& lBuffer = *NewBuffer(16);
+    ZDataType::Binary& lBuffer = Buffer(16);
     lFilePtr->Read(lBuffer, 0);
     EXPECT_EQ(Bytes(lBuffer), "0123456789");
     lFilePtr->Read(lBuffer, 0);
@@ -94,7 +82,7 @@ TEST_F(ReadableFileTest, ReadHonoursTheMaximumAndExactReadsThrowWhenShort)
     WritePlainFile(PathOf("f"), "abcdefgh");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("f").c_str()));
 
-    ZDataType::Binary& lBuffer = *NewBuffer(16);
+    ZDataType::Binary& lBuffer = Buffer(16);
     lFilePtr->Read(lBuffer, 3);
     EXPECT_EQ(Bytes(lBuffer), "abc");
 
@@ -172,7 +160,7 @@ TEST_F(ReadableFileTest, AReadAwayFromPositionZeroAfterALockChangeIsReportedAndP
 {
     WritePlainFile(PathOf("f"), "0123456789");
     ZFileSystem::ReadableFileImpl lFile(WidePathOf("f").c_str(), false);
-    ZDataType::Binary& lBuffer = *NewBuffer(4);
+    ZDataType::Binary& lBuffer = Buffer(4);
     lFile.Read(lBuffer, 0);
     ASSERT_TRUE(lFile.ReadLock(false));
     lFile.Unlock();
@@ -200,7 +188,7 @@ TEST_F(ReadableFileTest, ReadLineGivesLinesWithTheirLineFeeds)
 {
     WritePlainFile(PathOf("lines"), "x\ny");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("lines").c_str()));
-    ZDataType::Binary& lBuffer = *NewBuffer(16);
+    ZDataType::Binary& lBuffer = Buffer(16);
     lFilePtr->ReadLine(lBuffer);
     EXPECT_EQ(Bytes(lBuffer), "x\n");
     EXPECT_EQ(lFilePtr->GetPosition(), 2u);
