@@ -213,3 +213,26 @@ TEST_F(ReadableFileTest, IsSameFileFollowsThePath)
     EXPECT_FALSE(lFilePtr->IsSameFile(&lCollector));
     EXPECT_TRUE(lCollector.GetPrepended().empty());
 }
+
+TEST_F(ReadableFileTest, OneHandlerForAMessageCatchesBothFailureStyles)
+{
+    WritePlainFile(PathOf("short"), "ab");
+    std::vector<std::wstring> lCaught;
+    for (const std::string& lName : {std::string("missing"), std::string("short")})
+    {
+        try
+        {
+            ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf(lName).c_str()));
+            int lValue;
+            lFilePtr->ReadInt32(lValue);
+        }
+        catch (const ZBase::Message& irFailure)
+        {
+            lCaught.push_back(irFailure.GetMessage());
+        }
+    }
+    ASSERT_EQ(lCaught.size(), 2u);
+    EXPECT_EQ(lCaught[0], L"ZFileSystem::ReadableFileImpl::ReadableFileImpl: ::CreateFileW failed for '" +
+                              WidePathOf("missing") + L"'.\n" + Description(ENOENT));
+    EXPECT_EQ(lCaught[1], L"Failed to read 2 bytes from file '" + WidePathOf("short") + L"'.");
+}
