@@ -12,31 +12,18 @@
 #include "sqltest/sqltestappimpl.h"
 #include "zbase/process.h"
 #include "zbase/processclock.h"
-#include "zsynch/locks.h"
 
 namespace ZSQLTEST
 {
 namespace
 {
-// Guards std::cout and std::wcout for the lines of the workers and of the
-// worker constructors: the main thread constructs a worker while the ones
-// before it already run, and the streams are not safe to share unguarded.
-ZSynch::CriticalSection& ConsoleLock()
-{
-    static ZBase::StrongPtr<ZSynch::CriticalSection, ZBase::DisposeC<ZSynch::CriticalSection>> sLockPtr(
-        ZSynch::CreateCriticalSection(ZSynch::LOCK_STACK_CATEGORY_DEFAULT));
-    return *sLockPtr;
-}
-
 void PrintNarrowLine(const std::string& irText)
 {
-    ZSynch::CriticalSection::SmartLock lLock(ConsoleLock());
     std::cout << irText << std::endl;
 }
 
 void PrintWorkerEnd(const wchar_t* ipcPrefix, std::int32_t iThreadIndex)
 {
-    ZSynch::CriticalSection::SmartLock lLock(ConsoleLock());
     std::wcout << ipcPrefix << iThreadIndex << L". Shut down the thread." << std::endl;
 }
 

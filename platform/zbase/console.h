@@ -1,8 +1,11 @@
-// The console. The program writes wide text to std::wcout and a few lines
-// to std::cout; on this platform both must bypass the C library's stdout,
-// whose byte/wide orientation is fixed by the first write, and the wide
-// stream must convert to UTF-8. Every output operation is flushed at once,
-// so narrow and wide lines come out in the order they were written.
+// The console. The program writes wide text to std::wcout / std::wcerr and a
+// few lines to std::cout. The C library fixes a stream's byte/wide
+// orientation at its first write, so mixing both on one stdout fails on this
+// platform. SetUpConsole therefore gives the wide streams a buffer that turns
+// each wide character into UTF-8 at once and writes it to the narrow C
+// stream: narrow and wide output share stdio's buffer, keep their order, and
+// stay as thread-safe as stdio itself (lines of different threads may
+// interleave, nothing races).
 #pragma once
 
 namespace ZBase
