@@ -1,13 +1,98 @@
-// The catalog of the test tables, read from the database at start-up.
+// The catalog of the test tables, read from the database at start-up: for
+// every listed table its columns (name, ODBC SQL data type, buffer length),
+// its key columns and the bytes of one row.
+//
+// The maps are filled by the load on the main thread before any worker
+// thread exists, pruned once by the SQL run's table selection before its
+// threads start, and only read (without a lock) afterwards.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "codefromybimport/odbcwrapper.h"
 #include "common/base/defines/allocator.h"
+#include "common/synch/defines/smartbase.h"
+#include "zdb/databasetype.h"
+
+namespace ZSQLTEST
+{
+// A column type: the ODBC SQL data type code as the catalog reports it.
+enum DataType : std::int32_t
+{
+    TYPE_UNKNOWN = 0,
+    TYPE_CHAR = 1,
+    TYPE_NUMERIC = 2,
+    TYPE_DECIMAL = 3,
+    TYPE_INTEGER = 4,
+    TYPE_SMALLINT = 5,
+    TYPE_FLOAT = 6,
+    TYPE_REAL = 7,
+    TYPE_DOUBLE = 8,
+    TYPE_DATE = 9,
+    TYPE_TIME = 10,
+    TYPE_TIMESTAMP = 11,
+    TYPE_VARCHAR = 12,
+    TYPE_TYPE_DATE = 91,
+    TYPE_TYPE_TIME = 92,
+    TYPE_TYPE_TIMESTAMP = 93,
+    TYPE_LONGVARCHAR = -1,
+    TYPE_BINARY = -2,
+    TYPE_VARBINARY = -3,
+    TYPE_LONGVARBINARY = -4,
+    TYPE_BIGINT = -5,
+    TYPE_TINYINT = -6,
+    TYPE_BIT = -7,
+    TYPE_WCHAR = -8,
+    TYPE_WVARCHAR = -9,
+    TYPE_WLONGVARCHAR = -10,
+};
+
+struct MD_Column_t
+{
+    ZBase::SQLWString mName;
+    DataType mType = TYPE_UNKNOWN;  // a key column without a column row keeps this
+    std::uint32_t mSize = 0;        // never set for key columns
+};
+
+class MD_Table_t
+{
+public:
+    ZBase::SQLWString mName;                 // as the catalog returns it
+    std::vector<MD_Column_t> mKeyColumns;    // in key order
+    std::vector<MD_Column_t> mColumns;       // in catalog order
+    std::int64_t mRowSize = 0;               // sum of mColumns' mSize
+    std::int64_t mInitialRowCount = 0;       // before the SQL run
+};
+}  // namespace ZSQLTEST
+
+// The catalog reader; constructing one performs the load. A failure of the
+// load ends the process with exit code 4.
+class MetadataDatabase
+{
+public:
+    MetadataDatabase(const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iDBType,
+                     const std::set<std::wstring>* ipTableList);
+
+    void LoadCatalog(const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iDBType,
+                     const std::set<std::wstring>* ipTableList);
+    // One line per column of every table on the wide console: tab, name,
+    // tab, type code, tab, size.
+    void PrintMetadata();
+    // The number of columns of the table, -1 when the catalog has no such table.
+    int GetColumnCount(ZBase::SQLWString iTableName);
+};
+
+// Process-wide state, built before main in this order and destroyed at exit
+// in reverse: the reader goes after the maps.
+extern SmartBase<MetadataDatabase> gMetadataDatabase;
+extern std::map<ZBase::SQLWString, ZSQLTEST::MD_Table_t> gTableMetadata;  // table name -> entry
+extern std::map<ZBase::SQLWString, int> gTestTableIndex;                  // selected table -> ordinal
 
 // Connects to the data source and reads the catalog of the listed tables
-// once; a failure ends the process with exit code 4.
+// (names lower-cased in A to Z) once; later calls do nothing. A failure
+// ends the process with exit code 4.
 void CreateMetadataDatabase(const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iDBType,
                             const std::set<std::wstring>* ipTableList);

@@ -1,0 +1,18 @@
+#include "tests/sql/pool_support.h"
+
+#include "codefromybimport/odbcwrapper_state.h"
+
+namespace sqltest_support
+{
+void DiscardConnectionPool()
+{
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*ZSQLTEST::gPoolLock);
+        for (ZSQLTEST::ODBCWrapper* lpConn : ZSQLTEST::gCheckedOutConnectionPool) delete lpConn;
+        ZSQLTEST::gCheckedOutConnectionPool.clear();
+    }
+    ZSQLTEST::ODBCWrapper::DestroyConnectionPool();
+    ZSQLTEST::gPoolSemaphore.Reset(NULL);
+    ZSQLTEST::gPoolSize = 0;
+}
+}  // namespace sqltest_support
