@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
+#include "sqltest/sqlitem.h"
 #include "sqltest/sqltestapp.h"
 #include "sqltest/sqltestconfig.h"
 #include "zbase/returnstrings.h"
@@ -55,6 +57,17 @@ public:
     // The whole TestDataFile; empty when it cannot be read.
     std::string GetTestDataFileContent() const;
 
+    // The item queue (sqlitemqueue.cc). Writers add a generated batch,
+    // waiting while more than 10000 items are queued; readers take the
+    // newest item. The stop operations count the threads off under
+    // mThreadCountLock.
+    bool IsSQLQueueFull();
+    void AddSQLItems(int iThreadIndex, std::int64_t iSequence);
+    void FetchSQLItem(std::vector<ZSQLTEST::SQLItem>& irItems);
+    void ServerThreadStopped(int iThreadIndex);
+    void ClientThreadStopped(int iThreadIndex);
+    bool TryStopClientThread(int iThreadIndex);
+
 protected:
     // Guards mRunningClientThreads and mRunningServerThreads wherever the
     // worker threads change or test them.
@@ -81,5 +94,13 @@ protected:
     // Guards the SQL run's item queue: shared for its size, exclusive to
     // append or take.
     ZBase::StrongPtr<ZSynch::RWLock, ZBase::DisposeC<ZSynch::RWLock>> mSQLItemLock;
+    // Items by value, newest at the back; guarded by mSQLItemLock. Writer
+    // threads append, reader threads take.
+    std::deque<ZSQLTEST::SQLItem> mSQLItemQueue;
+    // The pauses of AddSQLItems (per test of a full queue) and of
+    // TryStopClientThread (while a writer still runs). Tests shorten them
+    // before any thread starts; the threads only read them.
+    int mFullQueueWaitMs = 10000;
+    int mIdleReaderPauseMs = 1000;
 };
 }  // namespace ZSQLTEST

@@ -65,6 +65,10 @@ public:
     // True from a successful Connect until Disconnect.
     virtual bool IsConnected() const = 0;
     virtual DATABASE_TYPE GetDatabaseType() const = 0;
+    // The character that quotes identifiers in this database's SQL
+    // (SQL_IDENTIFIER_QUOTE_CHAR): '"' for PostgreSQL, '`' for MariaDB; a
+    // blank when the driver quotes none or the connection is not open.
+    virtual char16_t GetIdentifierQuote() = 0;
 
     virtual Statement* CreateStatement() = 0;
     virtual PreparedStatement* CreatePreparedStatement(const ZBase::SQLWString& irSQL) = 0;

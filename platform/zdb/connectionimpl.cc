@@ -85,6 +85,17 @@ public:
     bool IsConnected() const override { return mCorePtr->IsConnected(); }
     DATABASE_TYPE GetDatabaseType() const override { return mType; }
 
+    char16_t GetIdentifierQuote() override
+    {
+        if (!mCorePtr->IsConnected()) return u' ';
+        SQLWCHAR lQuote[8] = {};
+        SQLSMALLINT lBytes = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(mCorePtr->Get(), SQL_IDENTIFIER_QUOTE_CHAR, lQuote, sizeof(lQuote), &lBytes)) ||
+            lBytes <= 0 || lQuote[0] == 0)
+            return u' ';
+        return static_cast<char16_t>(lQuote[0]);
+    }
+
     Statement* CreateStatement() override { return NewStatement(mCorePtr); }
     PreparedStatement* CreatePreparedStatement(const ZBase::SQLWString& irSQL) override
     {

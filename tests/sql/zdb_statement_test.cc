@@ -227,3 +227,11 @@ TEST_P(ZdbStatementTest, AKilledSessionIsALostConnectionAndTheConnectionOpensAga
     EXPECT_EQ(lStatementPtr->ExecDirect(lError, Sql("select 1")), ZDb::STATUS_SUCCESS) << Displayable(lError);
     EXPECT_NE(SessionId(*lConnectionPtr), lSession);
 }
+
+TEST_P(ZdbStatementTest, TheDriverNamesItsIdentifierQuote)
+{
+    DbPtr<ZDb::Connection> lConnectionPtr(Open());
+    EXPECT_EQ(lConnectionPtr->GetIdentifierQuote(), Server().mIsPostgres ? u'"' : u'`');
+    lConnectionPtr->Disconnect();
+    EXPECT_EQ(lConnectionPtr->GetIdentifierQuote(), u' ');
+}

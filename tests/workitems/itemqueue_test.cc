@@ -1,0 +1,261 @@
+// The item queue and the stop operations of the application object, on a
+// MongoDB configuration (the branch that needs no database).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sqltest/modulemain.h"
+#include "sqltest/sqltestappimpl.h"
+#include "workitems_support.h"
+#include "zbase/textconversion.h"
+#include "zlog/router.h"
+
+namespace
+{
+ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
+
+using WorkItemsTest::CellText;
+using WorkItemsTest::TestCatalog;
+using WorkItemsTest::ToSQL;
+using WorkItemsTest::ToUTF8;
+using ZSQLTEST::SQLItem;
+
+class QueueApp : public ZSQLTEST::SQLTestAppImpl
+{
+public:
+    using SQLTestAppImpl::mEachInsertSQLTableSize;
+    using SQLTestAppImpl::mFullQueueWaitMs;
+    using SQLTestAppImpl::mIdleReaderPauseMs;
+    using SQLTestAppImpl::mQueueSQLTypes;
+    using SQLTestAppImpl::mRunningClientThreads;
+    using SQLTestAppImpl::mRunningServerThreads;
+    using SQLTestAppImpl::SQLTestAppImpl;
+
+    std::size_t QueueSize()
+    {
+        ZSynch::RWLock::ReadSmartLock lLock(*mSQLItemLock);
+        return mSQLItemQueue.size();
+    }
+    void Push(const SQLItem& irItem, std::size_t iCount = 1)
+    {
+        ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
+        for (std::size_t lIndex = 0; lIndex < iCount; ++lIndex) mSQLItemQueue.push_back(irItem);
+    }
+};
+
+// A private folder with a MongoDB configuration, written once: the
+// configuration is loaded once per process.
+std::wstring ConfigPath()
+{
+    static const std::string sFolder = []
+    {
+        std::string lTemplate = "/tmp/kestrum-workitems-XXXXXX";
+        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        ZLog::SetLogFilePath(lTemplate + "/kestrum.log");
+        std::ofstream(lTemplate + "/testdata.json") << "{\"data\": []}\n";
+        std::ofstream(lTemplate + "/app.json")
+            << "{\"TestConfig\": {}, \"ODBCConfig\": {\"ConnectionString\": \"127.0.0.1:1\", \"DBType\": \"mongodb\","
+               " \"TestDataFile\": \"" +
+                   lTemplate +
+                   "/testdata.json\", \"TestTableList\": \"t\"},"
+                   " \"SQLSimulate\": {\"SQLTypes\": \"1,1,1,1\"}}";
+        return lTemplate;
+    }();
+    return ZBase::UTF8ToWideChar(sFolder + "/app.json").str();
+}
+
+class ItemQueue : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mAppPtr = new QueueApp(ConfigPath());
+        mAppPtr->mFullQueueWaitMs = 1;
+        mAppPtr->mIdleReaderPauseMs = 1;
+        mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
+    }
+    void TearDown() override { std::wcout.rdbuf(mpOldConsole); }
+
+    static SQLItem Select(const char* ipcText) { return SQLItem(ToSQL(ipcText), nullptr, ZSQLTEST::SQL_SELECT, {}); }
+
+    ZBase::SmartPtrI<QueueApp> mAppPtr;
+    // What the stop operations print; they print under the thread-count
+    // lock, so threads never write here at the same time.
+    std::wostringstream mConsole;
+    std::wstreambuf* mpOldConsole = nullptr;
+};
+}  // namespace
+
+TEST_F(ItemQueue, IsFullAbove10000Items)
+{
+    mAppPtr->Push(Select("s"), 10000);
+    EXPECT_FALSE(mAppPtr->IsSQLQueueFull());
+    mAppPtr->Push(Select("s"));
+    EXPECT_TRUE(mAppPtr->IsSQLQueueFull());
+}
+
+TEST_F(ItemQueue, HandsOutTheNewestItemFirst)
+{
+    for (const char* lpcText : {"A", "B", "C"}) mAppPtr->Push(Select(lpcText));
+    std::vector<SQLItem> lTaken;
+    for (int lFetch = 0; lFetch < 3; ++lFetch)
+    {
+        mAppPtr->FetchSQLItem(lTaken);
+        ASSERT_EQ(lTaken.size(), static_cast<std::size_t>(lFetch + 1));
+    }
+    EXPECT_EQ(ToUTF8(lTaken[0].mSQL), "C");
+    EXPECT_EQ(ToUTF8(lTaken[1].mSQL), "B");
+    EXPECT_EQ(ToUTF8(lTaken[2].mSQL), "A");
+    mAppPtr->FetchSQLItem(lTaken);
+    EXPECT_EQ(lTaken.size(), 3u);
+}
+
+TEST_F(ItemQueue, AddSQLItemsAppendsOneGeneratedBatchInOrder)
+{
+    TestCatalog lCatalog;
+    lCatalog.AddTable("t", {{"id", ZSQLTEST::TYPE_BIGINT}});
+    mAppPtr->mQueueSQLTypes = {1, 1, 1, 1};
+    mAppPtr->mEachInsertSQLTableSize = 2;
+    mAppPtr->Push(Select("older"));
+    mAppPtr->AddSQLItems(4, 7);
+    ASSERT_EQ(mAppPtr->QueueSize(), 5u);
+
+    std::vector<SQLItem> lTaken;
+    for (int lFetch = 0; lFetch < 5; ++lFetch) mAppPtr->FetchSQLItem(lTaken);
+    ASSERT_EQ(lTaken.size(), 5u);
+    EXPECT_EQ(lTaken[0].mSQLType, ZSQLTEST::SQL_COPY);
+    EXPECT_EQ(lTaken[1].mSQLType, ZSQLTEST::SQL_UPDATE);
+    EXPECT_EQ(lTaken[2].mSQLType, ZSQLTEST::SQL_SELECT);
+    EXPECT_EQ(lTaken[3].mSQLType, ZSQLTEST::SQL_INSERT);
+    EXPECT_EQ(ToUTF8(lTaken[4].mSQL), "older");
+    // Thread 4, sequence 7: id 84.
+    ASSERT_EQ(lTaken[3].mTablePtr->GetRowCount(), 2u);
+    EXPECT_EQ(CellText(*lTaken[3].mTablePtr, 0, 1), "-84010");
+}
+
+TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFull)
+{
+    TestCatalog lCatalog;
+    lCatalog.AddTable("t", {{"id", ZSQLTEST::TYPE_BIGINT}});
+    mAppPtr->mQueueSQLTypes = {1, 0, 0, 0};
+    mAppPtr->mEachInsertSQLTableSize = 1;
+    mAppPtr->Push(Select("s"), 10001);
+
+    std::atomic<bool> lAdded{false};
+    std::thread lWriter(
+        [&]
+        {
+            mAppPtr->AddSQLItems(0, 0);
+            lAdded = true;
+        });
+    // The writer keeps testing the queue and appends nothing meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(lAdded);
+    EXPECT_EQ(mAppPtr->QueueSize(), 10001u);
+
+    std::vector<SQLItem> lTaken;
+    mAppPtr->FetchSQLItem(lTaken);
+    lWriter.join();
+    EXPECT_TRUE(lAdded);
+    ASSERT_EQ(mAppPtr->QueueSize(), 10001u);
+    mAppPtr->FetchSQLItem(lTaken);
+    EXPECT_EQ(lTaken.back().mSQLType, ZSQLTEST::SQL_INSERT);
+}
+
+TEST_F(ItemQueue, TheStopOperationsCountTheThreadsOffAndSaySo)
+{
+    mAppPtr->mRunningServerThreads = 1;
+    mAppPtr->mRunningClientThreads = 2;
+
+    // A writer still runs: the reader pauses and is not counted off.
+    EXPECT_FALSE(mAppPtr->TryStopClientThread(4));
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 2);
+    EXPECT_EQ(mConsole.str(), L"");
+
+    mAppPtr->ServerThreadStopped(0);
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+    EXPECT_TRUE(mAppPtr->TryStopClientThread(4));
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 1);
+    mAppPtr->ClientThreadStopped(2);
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
+    EXPECT_EQ(mConsole.str(),
+              L"ServerThread: #0 stop running\n"
+              L"--ClientThread: #4 stop running\n"
+              L"--ClientThread: #2 stop running\n");
+}
+
+// Writers and readers as the SQL run drives them: every item is taken
+// exactly once, and all readers stop once the writers have.
+TEST_F(ItemQueue, ManyWritersAndReadersShareTheQueue)
+{
+    constexpr int kWriters = 4;
+    constexpr int kReaders = 3;
+    constexpr int kRequests = 40;
+    TestCatalog lCatalog;
+    for (const char* lpcTable : {"a", "b", "c"})
+        lCatalog.AddTable(lpcTable, {{"id", ZSQLTEST::TYPE_BIGINT}, {"n", ZSQLTEST::TYPE_INTEGER}});
+    mAppPtr->mQueueSQLTypes = {1, 1, 1, 1};
+    mAppPtr->mEachInsertSQLTableSize = 2;
+    // A full queue first, so that the writers start by waiting.
+    mAppPtr->Push(Select("s"), 10001);
+    mAppPtr->mRunningServerThreads = kWriters;
+    mAppPtr->mRunningClientThreads = kReaders;
+
+    std::vector<std::vector<std::string>> lInsertTexts(kReaders);
+    std::vector<int> lTakenCounts(kReaders, 0);
+    std::vector<std::thread> lThreads;
+    for (int lWriter = 0; lWriter < kWriters; ++lWriter)
+        lThreads.emplace_back(
+            [&, lWriter]
+            {
+                for (int lSequence = 0; lSequence < kRequests; ++lSequence) mAppPtr->AddSQLItems(lWriter, lSequence);
+                mAppPtr->ServerThreadStopped(lWriter);
+            });
+    for (int lReader = 0; lReader < kReaders; ++lReader)
+        lThreads.emplace_back(
+            [&, lReader]
+            {
+                for (;;)
+                {
+                    std::vector<SQLItem> lItems;
+                    mAppPtr->FetchSQLItem(lItems);
+                    if (lItems.empty())
+                    {
+                        if (mAppPtr->TryStopClientThread(lReader)) return;
+                        continue;
+                    }
+                    for (const SQLItem& lItem : lItems)
+                    {
+                        ++lTakenCounts[lReader];
+                        if (lItem.mSQLType == ZSQLTEST::SQL_INSERT)
+                            lInsertTexts[lReader].push_back(CellText(*lItem.mTablePtr, 0, 0));
+                    }
+                }
+            });
+    for (std::thread& lThread : lThreads) lThread.join();
+
+    int lTaken = 0;
+    std::multiset<std::string> lTexts;
+    for (int lReader = 0; lReader < kReaders; ++lReader)
+    {
+        lTaken += lTakenCounts[lReader];
+        lTexts.insert(lInsertTexts[lReader].begin(), lInsertTexts[lReader].end());
+    }
+    EXPECT_EQ(lTaken, 10001 + kWriters * kRequests * 3 * 4);
+    EXPECT_EQ(mAppPtr->QueueSize(), 0u);
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
+    // One INSERT item per writer, request and table, each with its own rows.
+    EXPECT_EQ(lTexts.size(), static_cast<std::size_t>(kWriters * kRequests * 3));
+    EXPECT_EQ(std::set<std::string>(lTexts.begin(), lTexts.end()).size(), lTexts.size());
+}

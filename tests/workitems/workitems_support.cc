@@ -1,0 +1,70 @@
+#include "workitems_support.h"
+
+#include <cstdio>
+
+#include "zbase/textconversion.h"
+
+namespace WorkItemsTest
+{
+TestCatalog::TestCatalog() : mSavedMetadata(gTableMetadata), mSavedIndex(gTestTableIndex)
+{
+    gTableMetadata.clear();
+    gTestTableIndex.clear();
+}
+
+TestCatalog::~TestCatalog()
+{
+    gTableMetadata = mSavedMetadata;
+    gTestTableIndex = mSavedIndex;
+}
+
+void TestCatalog::AddTable(const std::string& irName, const std::vector<ColumnSpec_t>& irColumns)
+{
+    ZSQLTEST::MD_Table_t lTable;
+    lTable.mName = ToSQL(irName);
+    for (const ColumnSpec_t& lSpec : irColumns)
+    {
+        ZSQLTEST::MD_Column_t lColumn;
+        lColumn.mName = ToSQL(lSpec.mName);
+        lColumn.mType = lSpec.mType;
+        lColumn.mSize = 8;
+        lTable.mColumns.push_back(lColumn);
+        lTable.mRowSize += lColumn.mSize;
+    }
+    gTableMetadata[lTable.mName] = lTable;
+    Renumber();
+}
+
+void TestCatalog::AddFillerTables(const std::string& irPrefix, int iCount)
+{
+    for (int lIndex = 0; lIndex < iCount; ++lIndex)
+    {
+        char lName[16];
+        std::snprintf(lName, sizeof lName, "%04d", lIndex);
+        AddTable(irPrefix + lName, {{"id", ZSQLTEST::TYPE_BIGINT}});
+    }
+}
+
+void TestCatalog::Renumber()
+{
+    gTestTableIndex.clear();
+    int lOrdinal = 0;
+    for (const auto& lEntry : gTableMetadata) gTestTableIndex[lEntry.first] = lOrdinal++;
+}
+
+ZBase::SQLWString ToSQL(const std::string& irText)
+{
+    return ZBase::UTF8ToUTF16<ZBase::SQLWString>(irText);
+}
+
+std::string ToUTF8(const ZBase::SQLWString& irText)
+{
+    return ZBase::UTF16ToUTF8(irText.data(), irText.size());
+}
+
+std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow)
+{
+    const ZDb::Cell& lCell = irTable.GetCell(iColumn, iRow);
+    return lCell.IsNull() ? std::string("NULL") : ToUTF8(lCell.GetText());
+}
+}  // namespace WorkItemsTest

@@ -1,0 +1,49 @@
+// Shared pieces of the work-item tests: a test catalog in place of the one
+// read from a database, and readable forms of texts and cells.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sqltest/metadatadatabase.h"
+#include "zdb/table.h"
+
+namespace WorkItemsTest
+{
+struct ColumnSpec_t
+{
+    std::string mName;
+    ZSQLTEST::DataType mType;
+};
+
+// Replaces the selected test tables (gTableMetadata) and their ordinals
+// (gTestTableIndex, by name order) for the life of the object. Tests run on
+// the main thread; threads that read the maps start and end inside a test.
+class TestCatalog
+{
+public:
+    // Starts with no table selected.
+    TestCatalog();
+    TestCatalog(const TestCatalog&) = delete;
+    TestCatalog& operator=(const TestCatalog&) = delete;
+    ~TestCatalog();
+
+    void AddTable(const std::string& irName, const std::vector<ColumnSpec_t>& irColumns);
+    // Tables named irPrefix followed by 0, 1, ... (zero-padded to 4 digits),
+    // each with one bigint column.
+    void AddFillerTables(const std::string& irPrefix, int iCount);
+
+private:
+    void Renumber();
+
+    std::map<ZBase::SQLWString, ZSQLTEST::MD_Table_t> mSavedMetadata;
+    std::map<ZBase::SQLWString, int> mSavedIndex;
+};
+
+ZBase::SQLWString ToSQL(const std::string& irText);
+std::string ToUTF8(const ZBase::SQLWString& irText);
+// The cell's text, or "NULL".
+std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow);
+}  // namespace WorkItemsTest
