@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "common/base/defines/allocator.h"
+#include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
 #include "zbase/textconversion.h"
+#include "zdatatype/variant.h"
 #include "zdb/connection.h"
 #include "zdb/databasetype.h"
 #include "zdb/error.h"
 #include "zdb/statement.h"
 #include "zdb/status.h"
+#include "zdb/table.h"
 
 namespace ZSQLTEST
 {
@@ -76,6 +79,54 @@ public:
     // no other thread uses the pool.
     static void DestroyConnectionPool();
     static void InitConnectionManager();
+
+    // Statements and queries. Values go into SQL text in place of the "?"
+    // marks, from the last mark backwards, steered by the number flags: a
+    // true flag writes a number as it is (an empty value as NULL), a false
+    // flag writes the value between single quotes, escaped.
+
+    // The number flags of the next operation, one per parameter or column.
+    void SetNumberFlags(const std::vector<bool>& irFlags) { mNumberFlags = irFlags; }
+    // Runs ipcSQL once with the parameters put in; true unless it failed.
+    // The time goes to mOtherCost (not when CheckError throws).
+    bool Execute(const wchar_t* ipcSQL, std::vector<ZDataType::Variant>& irParameters);
+    // Runs ipcSQL once and hands all its rows to irResultPtr, which a
+    // failure leaves untouched. iColumnHintCount columns are announced
+    // first; iAsText takes the text path whatever the database type. The
+    // time goes to mSelectCost (not when CheckError throws).
+    bool Query(const wchar_t* ipcSQL, std::vector<ZDataType::Variant>& irParameters,
+               ZBase::SmartPtrI<ZDb::Table>& irResultPtr, int iColumnHintCount, bool iAsText);
+    // Appends irText as it goes between single quotes in SQL of the given
+    // database type: quotes doubled, and for MySQL backslashes too.
+    static void EscapeSQLValue(const ZBase::SQLWString& irText, ZDb::DATABASE_TYPE iType, ZBase::SQLWString& orSQL);
+    static ZBase::SQLWString EscapeSQLValue(const ZBase::SQLWString& irText, ZDb::DATABASE_TYPE iType);
+    // MySQL: applies every row of irTablePtr through the two texts
+    // registered for irSQL (a temporary table loaded from a CSV file, then
+    // the registered update). The temporary table and the file never stay.
+    ZDb::STATUS SpecialUpdate(const std::wstring& irSQL, ZDb::Error& irError, ZBase::SmartPtrI<ZDb::Table>& irTablePtr);
+    // Registers an UPDATE text for the special update: the create text has
+    // one "?" for the temporary table's name, every "?" of the update text
+    // stands for it. A text keeps its first registration.
+    static void RegisterSpecialUpdate(const wchar_t* ipOriginalSQL, const wchar_t* ipCreateTableSQL,
+                                      const wchar_t* ipSpecialUpdateSQL);
+    // The number of key columns at the end of an UPDATE text: their values
+    // are inserted (INSERT IGNORE) before the update runs (MySQL).
+    static void SetKeyColumnCount(const wchar_t* ipOriginalSQL, int iKeyColumnCount);
+    // The table name of an UPDATE text and the names before its "=" signs.
+    static void ParseUpdateSQL(const wchar_t* ipcSQL, std::wstring& orTable, std::vector<std::wstring>& orColumns);
+
+    // Insert statements. Writes every row of iTablePtr with the INSERT or
+    // UPDATE text ipSQL: multi-row INSERTs of at most 100 rows or a batch of
+    // UPDATEs for ParAccel and MySQL, a prepared statement (one row, iForce
+    // not set) or a parameter query for the other types. False when any
+    // statement failed; the time goes to mInsertCost (not when CheckError
+    // throws). Exceptions of CheckError and ReconnectAndExecute pass through.
+    bool Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTablePtr, bool iForce);
+
+    // The cost counters, in milliseconds of the process clock.
+    std::int32_t GetInsertCost() const { return mInsertCost; }
+    std::int32_t GetSelectCost() const { return mSelectCost; }
+    std::int32_t GetOtherCost() const { return mOtherCost; }
 
 private:
     ConnectionPtr mConnectionPtr;  // empty until Connect
