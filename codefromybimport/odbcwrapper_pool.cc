@@ -32,8 +32,7 @@ void RecreateWhenEmpty()
 }
 }  // namespace
 
-void ODBCWrapper::InitConnectionPool(int iCount, const ZBase::SQLWString& irConnectionString,
-                                     ZDb::DATABASE_TYPE iType)
+void ODBCWrapper::InitConnectionPool(int iCount, const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iType)
 {
     ZSynch::CriticalSection::SmartLock lLock(*gPoolLock);
     gConnectionString = irConnectionString;
@@ -44,8 +43,7 @@ void ODBCWrapper::InitConnectionPool(int iCount, const ZBase::SQLWString& irConn
     gPoolSemaphore.Acquire(lpSem);
 }
 
-void ODBCWrapper::CreateConnections(int iCount, const ZBase::SQLWString& irConnectionString,
-                                    ZDb::DATABASE_TYPE iType)
+void ODBCWrapper::CreateConnections(int iCount, const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iType)
 {
     for (int i = 0; i < iCount; ++i)
     {
@@ -113,5 +111,8 @@ void ODBCWrapper::DestroyConnectionPool()
     gConnectionManager.Clear();
 }
 
-void ODBCWrapper::InitConnectionManager() { gConnectionManager = ZDb::ConnectionManagerInstance(); }
+void ODBCWrapper::InitConnectionManager()
+{
+    gConnectionManager = ZDb::ConnectionManagerInstance();
+}
 }  // namespace ZSQLTEST

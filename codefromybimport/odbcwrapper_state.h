@@ -38,7 +38,7 @@ extern std::map<std::wstring, std::vector<bool>> gInsertionFlags;
 // never waits while holding the lock. A buffer lock may be held while
 // gPoolLock is taken, never the reverse.
 extern CriticalSectionPtr gPoolLock;
-extern std::list<ODBCWrapper*> gFreeConnectionPool;      // idle, the front handed out first
+extern std::list<ODBCWrapper*> gFreeConnectionPool;       // idle, the front handed out first
 extern std::set<ODBCWrapper*> gCheckedOutConnectionPool;  // checked out and still existing
 extern SemaphorePtr gPoolSemaphore;                       // set by InitConnectionPool
 extern ZBase::SQLWString gConnectionString;               // for new wrappers; never shown

@@ -26,14 +26,20 @@ constexpr int kDataTypePosition = 4;
 constexpr int kBufferLengthPosition = 7;
 constexpr int kKeyColumnNamePosition = 3;
 
-bool IsFailure(ZDb::STATUS iStatus) { return iStatus == ZDb::STATUS_FAILURE || iStatus == ZDb::STATUS_CURSOR_FAILURE; }
+bool IsFailure(ZDb::STATUS iStatus)
+{
+    return iStatus == ZDb::STATUS_FAILURE || iStatus == ZDb::STATUS_CURSOR_FAILURE;
+}
 
 ZBase::SQLWString SqlText(const ZDataType::Variant& irValue)
 {
     return ZBase::WideToUTF16<ZBase::SQLWString>(irValue.ToWString().str());
 }
 
-std::wstring WideText(const ZBase::SQLWString& irText) { return ZBase::UTF16ToWide(irText.data(), irText.size()); }
+std::wstring WideText(const ZBase::SQLWString& irText)
+{
+    return ZBase::UTF16ToWide(irText.data(), irText.size());
+}
 
 // Letters A to Z lower-cased, every other character as it is.
 std::wstring LowerCasedAToZ(const ZBase::SQLWString& irText)
@@ -99,8 +105,8 @@ void MetadataDatabase::LoadCatalog(const ZBase::SQLWString& irConnectionString, 
     try
     {
         ZDb::Error lError;
-        DbPtr<ZDb::ConnectionDefinitionFactory> lpCDF(
-            ZDb::CreateConnectionDefinitionFactory(irConnectionString, iDBType, ZDb::DB_DRIVER_EXECUTION_MODE_SYNCHRONOUS));
+        DbPtr<ZDb::ConnectionDefinitionFactory> lpCDF(ZDb::CreateConnectionDefinitionFactory(
+            irConnectionString, iDBType, ZDb::DB_DRIVER_EXECUTION_MODE_SYNCHRONOUS));
         DbPtr<ZDb::ConnectionDefinition> lCFp(lpCDF->CreateConnectionDefinition());
         DbPtr<ZDb::Connection> lpConn(ZDb::ConnectionManagerInstance()->CreateConnection(lCFp.GiveUp()));
 

@@ -60,11 +60,11 @@ struct MD_Column_t
 class MD_Table_t
 {
 public:
-    ZBase::SQLWString mName;                 // as the catalog returns it
-    std::vector<MD_Column_t> mKeyColumns;    // in key order
-    std::vector<MD_Column_t> mColumns;       // in catalog order
-    std::int64_t mRowSize = 0;               // sum of mColumns' mSize
-    std::int64_t mInitialRowCount = 0;       // before the SQL run
+    ZBase::SQLWString mName;               // as the catalog returns it
+    std::vector<MD_Column_t> mKeyColumns;  // in the order of the primary-key result
+    std::vector<MD_Column_t> mColumns;     // in catalog order
+    std::int64_t mRowSize = 0;             // sum of mColumns' mSize
+    std::int64_t mInitialRowCount = 0;     // before the SQL run
 };
 }  // namespace ZSQLTEST
 

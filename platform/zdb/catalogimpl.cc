@@ -39,11 +39,10 @@ public:
         std::optional<ZBase::SQLWString> lTable = Argument(ipcTable), lColumn = Argument(ipcColumn);
         auto lHandlePtr = std::make_shared<StatementHandle>(mConnectionPtr);
         if (!lHandlePtr->Ensure(orError)) return STATUS_FAILURE;
-        SQLRETURN lReturn =
-            SQLColumnsW(lHandlePtr->Get(), const_cast<SQLWCHAR*>(OptionalText(lCatalog)), SQL_NTS,
-                        const_cast<SQLWCHAR*>(OptionalText(lSchema)), SQL_NTS,
-                        const_cast<SQLWCHAR*>(OptionalText(lTable)), SQL_NTS,
-                        const_cast<SQLWCHAR*>(OptionalText(lColumn)), SQL_NTS);
+        SQLRETURN lReturn = SQLColumnsW(lHandlePtr->Get(), const_cast<SQLWCHAR*>(OptionalText(lCatalog)), SQL_NTS,
+                                        const_cast<SQLWCHAR*>(OptionalText(lSchema)), SQL_NTS,
+                                        const_cast<SQLWCHAR*>(OptionalText(lTable)), SQL_NTS,
+                                        const_cast<SQLWCHAR*>(OptionalText(lColumn)), SQL_NTS);
         if (!OdbcSucceeded(lReturn, lHandlePtr->Diagnostics(), "SQLColumns", orError)) return STATUS_FAILURE;
         *oppResult = new ResultImpl(std::move(lHandlePtr));
         return STATUS_SUCCESS;

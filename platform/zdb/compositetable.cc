@@ -45,8 +45,9 @@ public:
         }
         // The last part that starts at or before the row; parts without rows
         // share their start with the next one and are passed over.
-        auto lPart = std::upper_bound(mParts.begin(), mParts.end(), iRow,
-                                      [](std::uint32_t iValue, const Part& irPart) { return iValue < irPart.mFirstRow; });
+        auto lPart =
+            std::upper_bound(mParts.begin(), mParts.end(), iRow,
+                             [](std::uint32_t iValue, const Part& irPart) { return iValue < irPart.mFirstRow; });
         --lPart;
         return lPart->mTablePtr->GetCell(iColumn, iRow - lPart->mFirstRow);
     }

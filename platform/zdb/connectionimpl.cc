@@ -109,7 +109,7 @@ public:
 private:
     const ZBase::SQLWString mConnectionString;  // never shown: it holds the password
     const DATABASE_TYPE mType;
-    std::shared_ptr<ConnectionCore> mCorePtr;   // shared with the statements made here
+    std::shared_ptr<ConnectionCore> mCorePtr;  // shared with the statements made here
 };
 
 class ConnectionManagerImpl : public ConnectionManager, public ZSynch::ReferenceCountedImpl<ZSynch::AtomicLong>

@@ -9,7 +9,10 @@ namespace
 {
 constexpr std::uint64_t kMultiStatementFlag = 67108864;  // 1 << 26
 
-bool IsBlank(char16_t iChar) { return iChar == u' ' || iChar == u'\t'; }
+bool IsBlank(char16_t iChar)
+{
+    return iChar == u' ' || iChar == u'\t';
+}
 
 ZBase::SQLWString Trimmed(const ZBase::SQLWString& irText)
 {

@@ -37,7 +37,10 @@ const std::string& Error::GetSqlState() const
     return mRecords.empty() ? sNone : mRecords.front().mSqlState;
 }
 
-long Error::GetNativeError() const { return mRecords.empty() ? 0 : mRecords.front().mNativeError; }
+long Error::GetNativeError() const
+{
+    return mRecords.empty() ? 0 : mRecords.front().mNativeError;
+}
 
 ZBase::ReturnWString Error::GetCompleteDisplayableError() const
 {

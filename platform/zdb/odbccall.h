@@ -36,5 +36,8 @@ inline SQLWCHAR* OdbcText(const ZBase::SQLWString& irText)
 {
     return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(irText.c_str()));
 }
-inline SQLINTEGER OdbcLength(const ZBase::SQLWString& irText) { return static_cast<SQLINTEGER>(irText.size()); }
+inline SQLINTEGER OdbcLength(const ZBase::SQLWString& irText)
+{
+    return static_cast<SQLINTEGER>(irText.size());
+}
 }  // namespace ZDb

@@ -79,7 +79,10 @@ StatementHandle::StatementHandle(std::shared_ptr<ConnectionCore> iConnectionPtr)
 {
 }
 
-StatementHandle::~StatementHandle() { Free(); }
+StatementHandle::~StatementHandle()
+{
+    Free();
+}
 
 bool StatementHandle::Ensure(Error& orError)
 {

@@ -96,11 +96,10 @@ private:
             ColumnBlock_t& lBlock = lColumns[lColumn];
             Fill(lBlock, irTable, lColumn, iFirstRow, iRows);
             if (!OdbcSucceeded(
-                    SQLBindParameter(lHandle, static_cast<SQLUSMALLINT>(lColumn + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                     SQL_WVARCHAR, std::max<SQLULEN>(lBlock.mSlotCharacters - 1, 1), 0,
-                                     lBlock.mTexts.data(),
-                                     static_cast<SQLLEN>(lBlock.mSlotCharacters * sizeof(SQLWCHAR)),
-                                     lBlock.mIndicators.data()),
+                    SQLBindParameter(
+                        lHandle, static_cast<SQLUSMALLINT>(lColumn + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                        std::max<SQLULEN>(lBlock.mSlotCharacters - 1, 1), 0, lBlock.mTexts.data(),
+                        static_cast<SQLLEN>(lBlock.mSlotCharacters * sizeof(SQLWCHAR)), lBlock.mIndicators.data()),
                     lDiagnostics, "SQLBindParameter", orError))
                 return Unbind(STATUS_FAILURE);
         }

@@ -56,7 +56,9 @@ private:
     {
         mRow.clear();
         STATUS lStatus = mReader.ReadRow(orError, mRow);
-        mState = lStatus == STATUS_SUCCESS ? State::OnRow : lStatus == STATUS_END_OF_ROWS ? State::Ended : State::Failed;
+        mState = lStatus == STATUS_SUCCESS       ? State::OnRow
+                 : lStatus == STATUS_END_OF_ROWS ? State::Ended
+                                                 : State::Failed;
         return lStatus;
     }
 
@@ -68,7 +70,10 @@ private:
 
 ResultImpl::ResultImpl(std::shared_ptr<StatementHandle> iHandlePtr) : mReader(std::move(iHandlePtr)) {}
 
-Cursor* ResultImpl::GetCursor() { return new CursorImpl(mReader); }
+Cursor* ResultImpl::GetCursor()
+{
+    return new CursorImpl(mReader);
+}
 
 STATUS ResultImpl::Fetch(Error& orError, int iMaxRows)
 {

@@ -37,8 +37,8 @@ STATUS RowReader::ReadRow(Error& orError, std::vector<Cell>& iorCells)
     if (mEnded || lColumns == 0) return STATUS_END_OF_ROWS;
     if (!mHandlePtr->IsAllocated())
     {
-        orError.SetOwn("SQLFetch", L"the connection was reset while rows were being read",
-                       Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_CONNECTION_LOST);
+        orError.SetOwn("SQLFetch", L"the connection was reset while rows were being read", Error::ERROR_TYPE_CONNECTION,
+                       Error::INTERPRETED_ERROR_CONNECTION_LOST);
         return STATUS_FAILURE;
     }
     SQLRETURN lReturn = SQLFetch(mHandlePtr->Get());

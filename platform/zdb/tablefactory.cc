@@ -74,7 +74,10 @@ private:
 };
 }  // namespace
 
-TableFactory* CreateTableFactory() { return new TableFactoryImpl(); }
+TableFactory* CreateTableFactory()
+{
+    return new TableFactoryImpl();
+}
 
 void FillCellData(TableFactory* ipFactory, std::uint32_t iColumn, std::uint32_t iRow, const ZBase::SQLWString& irText,
                   ZDataType::Variant::DATA_TYPE)

@@ -1,3 +1,5 @@
+#include "codefromybimport/endprocess.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "codefromybimport/endprocess.h"
 #include "sqltest/modulemain.h"
 #include "zlog/router.h"
 
@@ -35,16 +36,20 @@ TEST(EndProcess, EndsFromAThreadWithTheCodeAndTheLogWrittenAndNoStaticDestructor
             // Another thread still runs when the process ends.
             std::mutex lMutex;
             std::condition_variable lNever;
-            std::thread lBusy([&] {
-                std::unique_lock<std::mutex> lLock(lMutex);
-                lNever.wait(lLock, [] { return false; });
-            });
+            std::thread lBusy(
+                [&]
+                {
+                    std::unique_lock<std::mutex> lLock(lMutex);
+                    lNever.wait(lLock, [] { return false; });
+                });
             lBusy.detach();
-            std::thread lEnding([] {
-                YB_LOG_STRING(mYbImportDatabaseInfoRouter, L"the last line before the end");
-                std::cerr << "unflushed text at the end";
-                ZSQLTEST::EndProcess(1);
-            });
+            std::thread lEnding(
+                []
+                {
+                    YB_LOG_STRING(mYbImportDatabaseInfoRouter, L"the last line before the end");
+                    std::cerr << "unflushed text at the end";
+                    ZSQLTEST::EndProcess(1);
+                });
             lEnding.join();
         },
         testing::ExitedWithCode(1),

@@ -1,8 +1,8 @@
+#include "codefromybimport/ybexception.h"
+
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
-
-#include "codefromybimport/ybexception.h"
 
 namespace
 {

@@ -25,12 +25,18 @@ struct ExpectedColumn_t
 // 3.1.15 ("MariaDB Unicode"). Texts are counted in the drivers' wide
 // characters; psqlODBC reports boolean as varchar and float8 as SQL_FLOAT.
 const std::vector<ExpectedColumn_t> kPostgresColumns = {
-    {"c_int", ZSQLTEST::TYPE_INTEGER, 4},        {"c_bigint", ZSQLTEST::TYPE_BIGINT, 8},
-    {"c_small", ZSQLTEST::TYPE_SMALLINT, 2},     {"c_num", ZSQLTEST::TYPE_NUMERIC, 12},
-    {"c_real", ZSQLTEST::TYPE_REAL, 4},          {"c_double", ZSQLTEST::TYPE_FLOAT, 8},
-    {"c_varchar", ZSQLTEST::TYPE_WVARCHAR, 510}, {"c_char", ZSQLTEST::TYPE_WCHAR, 20},
-    {"c_text", ZSQLTEST::TYPE_WLONGVARCHAR, 8190}, {"c_date", ZSQLTEST::TYPE_TYPE_DATE, 6},
-    {"c_time", ZSQLTEST::TYPE_TYPE_TIME, 6},     {"c_ts", ZSQLTEST::TYPE_TYPE_TIMESTAMP, 16},
+    {"c_int", ZSQLTEST::TYPE_INTEGER, 4},
+    {"c_bigint", ZSQLTEST::TYPE_BIGINT, 8},
+    {"c_small", ZSQLTEST::TYPE_SMALLINT, 2},
+    {"c_num", ZSQLTEST::TYPE_NUMERIC, 12},
+    {"c_real", ZSQLTEST::TYPE_REAL, 4},
+    {"c_double", ZSQLTEST::TYPE_FLOAT, 8},
+    {"c_varchar", ZSQLTEST::TYPE_WVARCHAR, 510},
+    {"c_char", ZSQLTEST::TYPE_WCHAR, 20},
+    {"c_text", ZSQLTEST::TYPE_WLONGVARCHAR, 8190},
+    {"c_date", ZSQLTEST::TYPE_TYPE_DATE, 6},
+    {"c_time", ZSQLTEST::TYPE_TYPE_TIME, 6},
+    {"c_ts", ZSQLTEST::TYPE_TYPE_TIMESTAMP, 16},
     {"c_bool", ZSQLTEST::TYPE_VARCHAR, 5},
 };
 const char* const kPostgresDefinition =
@@ -40,13 +46,20 @@ const char* const kPostgresDefinition =
 
 // MariaDB reports real as double, boolean as tinyint, and 20 bytes for bigint.
 const std::vector<ExpectedColumn_t> kMariaDBColumns = {
-    {"c_int", ZSQLTEST::TYPE_INTEGER, 4},          {"c_bigint", ZSQLTEST::TYPE_BIGINT, 20},
-    {"c_small", ZSQLTEST::TYPE_SMALLINT, 2},       {"c_tiny", ZSQLTEST::TYPE_TINYINT, 1},
-    {"c_num", ZSQLTEST::TYPE_DECIMAL, 12},         {"c_float", ZSQLTEST::TYPE_REAL, 4},
-    {"c_double", ZSQLTEST::TYPE_DOUBLE, 8},        {"c_varchar", ZSQLTEST::TYPE_WVARCHAR, 1020},
-    {"c_char", ZSQLTEST::TYPE_WCHAR, 40},          {"c_text", ZSQLTEST::TYPE_WLONGVARCHAR, 262140},
-    {"c_date", ZSQLTEST::TYPE_TYPE_DATE, 6},       {"c_time", ZSQLTEST::TYPE_TYPE_TIME, 6},
-    {"c_dt", ZSQLTEST::TYPE_TYPE_TIMESTAMP, 16},   {"c_bool", ZSQLTEST::TYPE_TINYINT, 1},
+    {"c_int", ZSQLTEST::TYPE_INTEGER, 4},
+    {"c_bigint", ZSQLTEST::TYPE_BIGINT, 20},
+    {"c_small", ZSQLTEST::TYPE_SMALLINT, 2},
+    {"c_tiny", ZSQLTEST::TYPE_TINYINT, 1},
+    {"c_num", ZSQLTEST::TYPE_DECIMAL, 12},
+    {"c_float", ZSQLTEST::TYPE_REAL, 4},
+    {"c_double", ZSQLTEST::TYPE_DOUBLE, 8},
+    {"c_varchar", ZSQLTEST::TYPE_WVARCHAR, 1020},
+    {"c_char", ZSQLTEST::TYPE_WCHAR, 40},
+    {"c_text", ZSQLTEST::TYPE_WLONGVARCHAR, 262140},
+    {"c_date", ZSQLTEST::TYPE_TYPE_DATE, 6},
+    {"c_time", ZSQLTEST::TYPE_TYPE_TIME, 6},
+    {"c_dt", ZSQLTEST::TYPE_TYPE_TIMESTAMP, 16},
+    {"c_bool", ZSQLTEST::TYPE_TINYINT, 1},
     {"c_bit", ZSQLTEST::TYPE_BIT, 1},
 };
 const char* const kMariaDBDefinition =
@@ -173,9 +186,6 @@ TEST_P(CatalogTest, AFailedConnectEndsTheLoadWithExitCode4)
     GTEST_FLAG_SET(death_test_style, "fast");
     std::string lBadLogin = WithAttribute(ConnectionString(), "Pwd", "wrong-password");
     std::set<std::wstring> lNames = {L"t"};
-    EXPECT_EXIT(
-        {
-            MetadataDatabase lReader(Sql(lBadLogin), Server().mDBType, &lNames);
-        },
-        testing::ExitedWithCode(4), "");
+    EXPECT_EXIT({ MetadataDatabase lReader(Sql(lBadLogin), Server().mDBType, &lNames); }, testing::ExitedWithCode(4),
+                "");
 }

@@ -39,8 +39,14 @@ std::string Literal(const std::string& irText, bool iIsPostgres)
 }
 }  // namespace
 
-ZBase::SQLWString Sql(const std::string& irUtf8) { return ZBase::UTF8ToUTF16<ZBase::SQLWString>(irUtf8); }
-std::string Utf8(const ZBase::SQLWString& irText) { return ZBase::UTF16ToUTF8(irText.data(), irText.size()); }
+ZBase::SQLWString Sql(const std::string& irUtf8)
+{
+    return ZBase::UTF8ToUTF16<ZBase::SQLWString>(irUtf8);
+}
+std::string Utf8(const ZBase::SQLWString& irText)
+{
+    return ZBase::UTF16ToUTF8(irText.data(), irText.size());
+}
 
 std::string WithAttribute(const std::string& irConnectionString, const std::string& irKey, const std::string& irValue)
 {
@@ -55,8 +61,8 @@ std::string WithAttribute(const std::string& irConnectionString, const std::stri
         std::string lKey = lPart.substr(0, lPart.find('='));
         bool lMatches = lKey.size() == irKey.size();
         for (std::size_t i = 0; lMatches && i < lKey.size(); ++i)
-            lMatches = std::tolower(static_cast<unsigned char>(lKey[i])) ==
-                       std::tolower(static_cast<unsigned char>(irKey[i]));
+            lMatches =
+                std::tolower(static_cast<unsigned char>(lKey[i])) == std::tolower(static_cast<unsigned char>(irKey[i]));
         if (lMatches)
         {
             lPart = irKey + "=" + irValue;
@@ -96,8 +102,8 @@ void ServerTest::TearDown()
         }
         else
         {
-            ZBase::SmartPtrI<ZDb::Table> lSessionsPtr =
-                Query(*mAdminPtr, "select id from information_schema.processlist where user = " + Literal(lLogin, false));
+            ZBase::SmartPtrI<ZDb::Table> lSessionsPtr = Query(
+                *mAdminPtr, "select id from information_schema.processlist where user = " + Literal(lLogin, false));
             for (std::uint32_t lRow = 0; lSessionsPtr.Get() && lRow < lSessionsPtr->GetRowCount(); ++lRow)
             {
                 // A session may end by itself meanwhile; its KILL then fails harmlessly.
@@ -173,7 +179,10 @@ ZBase::SmartPtrI<ZDb::Table> ServerTest::Query(ZDb::Connection& irConnection, co
     return ZBase::SmartPtrI<ZDb::Table>(lResultPtr->GetTable());
 }
 
-ZBase::SmartPtrI<ZDb::Table> ServerTest::Query(const std::string& irSQL) { return Query(*mConnectionPtr, irSQL); }
+ZBase::SmartPtrI<ZDb::Table> ServerTest::Query(const std::string& irSQL)
+{
+    return Query(*mConnectionPtr, irSQL);
+}
 
 std::string ServerTest::Text(const ZBase::SmartPtrI<ZDb::Table>& irTablePtr, std::uint32_t iColumn, std::uint32_t iRow)
 {

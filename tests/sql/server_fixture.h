@@ -27,15 +27,18 @@ using DbCarrier = ZBase::ReturnPtr<T, ZBase::DisposeC<T>>;
 
 struct Server_t
 {
-    const char* mName;            // also the prefix of the test names: Postgres/..., MariaDB/...
+    const char* mName;  // also the prefix of the test names: Postgres/..., MariaDB/...
     const char* mConnectionVariable;
-    const char* mAdminVariable;   // an administrator's connection string (over the socket)
-    ZDb::DATABASE_TYPE mDBType;   // the type the program runs this server with
+    const char* mAdminVariable;  // an administrator's connection string (over the socket)
+    ZDb::DATABASE_TYPE mDBType;  // the type the program runs this server with
     bool mIsPostgres;
 };
 
 // Test output names the server.
-inline void PrintTo(const Server_t& irServer, std::ostream* ipStream) { *ipStream << irServer.mName; }
+inline void PrintTo(const Server_t& irServer, std::ostream* ipStream)
+{
+    *ipStream << irServer.mName;
+}
 
 extern const Server_t kPostgres;
 extern const Server_t kMariaDB;
@@ -95,9 +98,9 @@ private:
 };
 
 // One instantiation per server, named by the server.
-#define KESTRUM_ON_BOTH_SERVERS(Fixture)                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Fixture, testing::Values(sqltest_support::kPostgres),          \
-                             [](const auto&) { return std::string("server"); });                      \
-    INSTANTIATE_TEST_SUITE_P(MariaDB, Fixture, testing::Values(sqltest_support::kMariaDB),            \
+#define KESTRUM_ON_BOTH_SERVERS(Fixture)                                                     \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Fixture, testing::Values(sqltest_support::kPostgres), \
+                             [](const auto&) { return std::string("server"); });             \
+    INSTANTIATE_TEST_SUITE_P(MariaDB, Fixture, testing::Values(sqltest_support::kMariaDB),   \
                              [](const auto&) { return std::string("server"); })
 }  // namespace sqltest_support

@@ -22,8 +22,9 @@ protected:
         lFactoryPtr->Allocate(static_cast<std::uint32_t>(irRows.size()), 0, 0);
         for (std::uint32_t lRow = 0; lRow < irRows.size(); ++lRow)
             for (int lColumn = 0; lColumn < iColumns; ++lColumn)
-                if (irRows[lRow][lColumn]) ZDb::FillCellData(lFactoryPtr.Get(), lColumn, lRow, Sql(irRows[lRow][lColumn]),
-                                                             ZDataType::Variant::DT_WSTRING);
+                if (irRows[lRow][lColumn])
+                    ZDb::FillCellData(lFactoryPtr.Get(), lColumn, lRow, Sql(irRows[lRow][lColumn]),
+                                      ZDataType::Variant::DT_WSTRING);
         return ZBase::SmartPtrI<ZDb::Table>(lFactoryPtr->CreateTable());
     }
 
@@ -46,8 +47,8 @@ TEST_P(ZdbStatementTest, ATextOfSeveralStatementsRunsThemAllAndReportsTheFirstFa
     DbPtr<ZDb::Statement> lStatementPtr(lConnectionPtr->CreateStatement());
     ZDb::Error lError;
     std::string lInsert = "insert into " + Quoted(lTable) + " values ";
-    ASSERT_EQ(lStatementPtr->ExecDirect(lError, Sql(lInsert + "(1, 'x'); " + lInsert + "(2, 'y'); " +
-                                                     "update " + Quoted(lTable) + " set b = 'z' where a = 2; ")),
+    ASSERT_EQ(lStatementPtr->ExecDirect(lError, Sql(lInsert + "(1, 'x'); " + lInsert + "(2, 'y'); " + "update " +
+                                                    Quoted(lTable) + " set b = 'z' where a = 2; ")),
               ZDb::STATUS_SUCCESS)
         << Displayable(lError);
     ZBase::SmartPtrI<ZDb::Table> lRowsPtr = Query("select a, b from " + Quoted(lTable) + " order by a");

@@ -1,3 +1,5 @@
+#include "zdb/compositetable.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,7 +8,6 @@
 #include "common/base/defines/strongptr.h"
 #include "zbase/debugreport.h"
 #include "zbase/textconversion.h"
-#include "zdb/compositetable.h"
 #include "zdb/tablefactory.h"
 #include "zdb/tableimpl.h"
 

@@ -1,7 +1,8 @@
+#include "zdb/connectionstring.h"
+
 #include <gtest/gtest.h>
 
 #include "zbase/textconversion.h"
-#include "zdb/connectionstring.h"
 
 TEST(ConnectionString, MySQLConnectionsGetTheMultiStatementFlag)
 {
@@ -23,8 +24,7 @@ TEST(ConnectionString, MySQLConnectionsGetTheMultiStatementFlag)
     };
     for (const auto& lCase : lCases)
     {
-        ZBase::SQLWString lResult =
-            ZDb::WithMultiStatementOption(ZBase::UTF8ToUTF16<ZBase::SQLWString>(lCase.mGiven));
+        ZBase::SQLWString lResult = ZDb::WithMultiStatementOption(ZBase::UTF8ToUTF16<ZBase::SQLWString>(lCase.mGiven));
         EXPECT_EQ(ZBase::UTF16ToUTF8(lResult.data(), lResult.size()), lCase.mExpected) << lCase.mGiven;
     }
 }

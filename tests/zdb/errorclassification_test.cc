@@ -1,7 +1,8 @@
+#include "zdb/errorclassification.h"
+
 #include <gtest/gtest.h>
 
 #include "zdb/error.h"
-#include "zdb/errorclassification.h"
 #include "zdb/status.h"
 
 namespace

@@ -1,20 +1,24 @@
+#include "zdb/tablefactory.h"
+
 #include <gtest/gtest.h>
 
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
 #include "zbase/debugreport.h"
 #include "zbase/textconversion.h"
-#include "zdb/tablefactory.h"
 #include "zdb/tableimpl.h"
 
 namespace
 {
 using FactoryPtr = ZBase::StrongPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>>;
 
-ZBase::SQLWString Sql(const char* ipcUtf8) { return ZBase::UTF8ToUTF16<ZBase::SQLWString>(ipcUtf8); }
+ZBase::SQLWString Sql(const char* ipcUtf8)
+{
+    return ZBase::UTF8ToUTF16<ZBase::SQLWString>(ipcUtf8);
+}
 
 ZBase::ReturnPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>> FactoryWithColumns(int iColumns,
-                                                                                          std::uint32_t iRows)
+                                                                                           std::uint32_t iRows)
 {
     ZDb::TableFactory* lpFactory = ZDb::CreateTableFactory();
     for (int i = 0; i < iColumns; ++i)
