@@ -6,6 +6,7 @@
 #include "codefromybimport/endprocess.h"
 #include "codefromybimport/odbcwrapper_state.h"
 #include "codefromybimport/ybexception.h"
+#include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"
 #include "zbase/debugreport.h"
 
@@ -39,6 +40,9 @@ void ODBCWrapper::InitConnectionPool(int iCount, const ZBase::SQLWString& irConn
     gDBType = iType;
     CreateConnections(iCount, irConnectionString, iType);
     gPoolSize = static_cast<int>(gFreeConnectionPool.size());
+    // The generated SQL quotes names with this database's own character.
+    if (!gFreeConnectionPool.empty())
+        SetIdentifierQuote(gFreeConnectionPool.front()->GetConnection()->GetIdentifierQuote());
     ZSynch::Semaphore* lpSem = ZSynch::CreateSemaphore(gPoolSize, gPoolSize);
     gPoolSemaphore.Acquire(lpSem);
 }

@@ -7,6 +7,7 @@
 
 #include "codefromybimport/odbcwrapper_state.h"
 #include "codefromybimport/ybexception.h"
+#include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"
 #include "tests/sql/pool_support.h"
 #include "tests/sql/server_fixture.h"
@@ -82,6 +83,13 @@ TEST_P(PoolTest, ThreeConnectionsWithOneFailingLeaveAPoolOfTwo)
     EXPECT_EQ(LogLinesWith("Connection creation failed due to SQLDriverConnect failed: ["), 1);
     EXPECT_EQ(LogLinesWith("Database connection error: "), 1);
     EXPECT_EQ(LogLinesWith(std::getenv("KESTRUM_TEST_PASSWORD")), 0);
+}
+
+TEST_P(PoolTest, TheGeneratedSQLQuotesNamesWithTheDriversCharacter)
+{
+    ZSQLTEST::SetIdentifierQuote(u' ');
+    InitPool(1, ConnectionString());
+    EXPECT_EQ(ZSQLTEST::GetIdentifierQuote(), Server().mIsPostgres ? u'"' : u'`');
 }
 
 TEST_P(PoolTest, CheckOutsGoRoundRobinAndAThirdWaitsForAReturn)
