@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,102 @@ public:
     std::int32_t GetSelectCost() const { return mSelectCost; }
     std::int32_t GetOtherCost() const { return mOtherCost; }
 
+    // Copy files and COPY. A copy file holds one line per row: the cells in
+    // column order separated by "|", the line ended by a line feed. Cells
+    // are written in UTF-8 in the text format the server's COPY reads:
+    // backslash, "|", "," and line ends are escaped with a backslash
+    // ("\\", "\|", "\,", "\n", "\r") and a NULL cell is "\N", so every value
+    // loads back as it was. CSV files are written the same way with ","
+    // between the cells. Files are made in the temporary directory, readable
+    // by the server, and never stay behind after a failure.
+
+    // With any character to escape: the escaped text in orOut and true.
+    // Otherwise false and orOut untouched. Escapes iEscape, iSeparator, ","
+    // and "|"; a line feed or carriage return becomes iEscape and "n" or "r".
+    static bool EscapeField(const std::string& irText, char iSeparator, char iEscape, std::string& orOut);
+    // Writes all rows of the tables to a new copy file, copies it into the
+    // remote folder (gRemotePath) and deletes the local file; orPath is the
+    // copied file. Throws the file library's failures.
+    static void WriteTablesToCopyFile(std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables, std::wstring& orPath);
+    // Loads all rows of the tables into the named table with one COPY of a
+    // copy file, named through gCopyPath; the copied file is deleted in any
+    // case. False when the COPY failed (logged as "Data copy failure: %1").
+    // The time goes to mCopyCost, the part spent on files to mFileCost.
+    bool CopyTables(const wchar_t* ipTableName, std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables);
+    // A CSV file of the table in the temporary directory, for LOAD DATA;
+    // the caller deletes it.
+    static void WriteTableToCSVFile(ZDb::Table* ipTable, std::wstring& orPath);
+    // The single-table forms: the file goes to the folder "P:/" and the COPY
+    // names it under "/QOLV/".
+    static void WriteTableToCopyFile(ZDb::Table* ipTable, std::wstring& orPath);
+    bool CopySingleTable(const wchar_t* ipTableName, ZBase::SmartPtrI<ZDb::Table>& irTablePtr);
+    // Rows at which the copy buffer loads; set before the reader threads start.
+    static void SetCopyBatchSize(int iCopyBatchSize);
+
+    std::int32_t GetCopyCost() const { return mCopyCost; }
+    std::int32_t GetFileCost() const { return mFileCost; }
+
+    // Buffered writes with retries, for the reader threads and the SQL run.
+    // An operation runs on one pooled wrapper with up to kRetryAttempts
+    // attempts; an exception is a failed attempt, after which the wrapper is
+    // discarded, the pause passes and a new connection is made. A false
+    // result is no failure and is not repeated. No buffer lock is held while
+    // a connection is awaited or the database works.
+    static constexpr int kRetryAttempts = 5;
+    static constexpr unsigned kRetryPauseMilliseconds = 10000;
+    using RetryPauseFunction = void (*)(unsigned iMilliseconds);
+    // The pause after a failed attempt, called with kRetryPauseMilliseconds;
+    // null restores ZBase::Sleep. Set before any thread uses the pool.
+    static void SetRetryPause(RetryPauseFunction ipPause);
+
+    // Gathers the rows of INSERT and UPDATE items per SQL text and writes
+    // them with one Insert once gInsertBatchSize rows have gathered.
+    static void InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>& irFlags,
+                                 ZBase::SmartPtrI<ZDb::Table>& irTablePtr, bool iForce);
+    // Gathers the tables of COPY items per table name and loads them with
+    // one CopyTables once gCopyBatchSize rows have gathered.
+    static void CopyWithBuffer(const wchar_t* ipTableName, const std::vector<bool>& irFlags,
+                               ZBase::SmartPtrI<ZDb::Table>& irTablePtr);
+    // Query and Execute under the retry pattern: the result of the attempt
+    // that ran to its end, false when every attempt failed.
+    static bool QueryWithRetry(const wchar_t* ipSQL, const std::vector<bool>& irFlags,
+                               std::vector<ZDataType::Variant>& irParameters, ZBase::SmartPtrI<ZDb::Table>& irResultPtr,
+                               int iColumnHintCount, bool iAsText);
+    static bool ExecuteWithRetry(const wchar_t* ipSQL, const std::vector<bool>& irFlags,
+                                 std::vector<ZDataType::Variant>& irParameters);
+    // Rows at which the insertion buffer writes; set before the reader threads start.
+    static void SetInsertBatchSize(int iInsertBatchSize);
+    // The sum of mTotalRowCount over the pool (always 0: nothing counts it).
+    static int GetTotalRowCount();
+    // Rows dropped after every attempt to write them failed, since the
+    // program started; each give-up is printed and logged with its rows and
+    // its statement or table.
+    static std::uint64_t GetRowsGivenUp();
+
+    // Final flush and cost report, on the SQL run's thread once no reader runs.
+    // Writes everything still buffered: the copy buffer, then the insertion buffer.
+    static void FinalFlush();
+    static void FlushCopyBuffer();
+    static void FlushInsertionBuffer();
+
+    // Milliseconds of the process clock, summed as unsigned 32-bit numbers.
+    struct OperationCosts_t
+    {
+        std::uint32_t mCopy = 0;
+        std::uint32_t mFile = 0;  // the part of mCopy spent on copy files
+        std::uint32_t mInsert = 0;
+        std::uint32_t mSelect = 0;
+        std::uint32_t mOther = 0;
+    };
+    // Sums the costs of every pooled wrapper, prints them on the console,
+    // appends them to "KestrumResult.xls" and returns insert + copy +
+    // select + other.
+    static std::uint32_t PrintOperationCosts();
+    // The report of PrintOperationCosts for given sums: four lines on
+    // irConsole and six tab-ended fields appended to the file ipcResultFile.
+    static std::uint32_t ReportOperationCosts(const OperationCosts_t& irCosts, std::wostream& irConsole,
+                                              const char* ipcResultFile);
+
 private:
     ConnectionPtr mConnectionPtr;  // empty until Connect
     std::int32_t mTotalRowCount;
@@ -138,5 +235,11 @@ private:
     std::int32_t mOtherCost;   // ms spent in other statements
     ZDb::DATABASE_TYPE mDBType;
     std::vector<bool> mNumberFlags;  // of the statement in hand
+
+    // The COPY of a file in the remote folder, named to the server under
+    // irServerFolder, with the costs counted from iStart (process clock).
+    // The file is deleted whatever happens.
+    ZDb::STATUS LoadCopiedFile(const wchar_t* ipTableName, const std::wstring& irCopiedPath,
+                               const std::wstring& irServerFolder, std::int64_t iStart, ZDb::Error& orError);
 };
 }  // namespace ZSQLTEST

@@ -1,0 +1,114 @@
+#include "codefromybimport/odbcwrapper_retry.h"
+
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+#include "codefromybimport/odbcwrapper_state.h"
+#include "sqltest/modulemain.h"
+#include "zbase/process.h"
+
+namespace ZSQLTEST
+{
+namespace
+{
+// Set by tests before any thread uses the pool; read by every retrying thread.
+std::atomic<ODBCWrapper::RetryPauseFunction> gRetryPause{nullptr};
+// Rows given up since the start; any thread adds, the SQL run reads.
+std::atomic<std::uint64_t> gRowsGivenUp{0};
+
+void Pause()
+{
+    ODBCWrapper::RetryPauseFunction lpPause = gRetryPause.load();
+    if (lpPause)
+        lpPause(ODBCWrapper::kRetryPauseMilliseconds);
+    else
+        ZBase::Sleep(ODBCWrapper::kRetryPauseMilliseconds);
+}
+
+// A wrapper made for a new attempt, with the pool's connection settings; it
+// is the operation's own until it is given back.
+ODBCWrapper* NewConnectedWrapper()
+{
+    ZBase::SQLWString lConnectionString;
+    ZDb::DATABASE_TYPE lType;
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*gPoolLock);
+        lConnectionString = gConnectionString;
+        lType = gDBType;
+    }
+    std::unique_ptr<ODBCWrapper> lpConn(new ODBCWrapper());
+    lpConn->Connect(lConnectionString, lType);
+    return lpConn.release();
+}
+
+// A wrapper whose work failed leaves the pool for good; its semaphore unit
+// stays with the operation.
+void Discard(ODBCWrapper*& iorpConn)
+{
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*gPoolLock);
+        gCheckedOutConnectionPool.erase(iorpConn);
+    }
+    delete iorpConn;
+    iorpConn = NULL;
+}
+
+void ReportRowsGivenUp(std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable)
+{
+    gRowsGivenUp += iRowCount;
+    const std::wstring lAttempts = std::to_wstring(ODBCWrapper::kRetryAttempts);
+    std::wcout << L"Gave up " << iRowCount << (iIsTable ? L" rows for the table " : L" rows of the statement ")
+               << irWhat << L" after " << lAttempts << L" failed attempts." << std::endl;
+    if (iIsTable)
+        YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows for the table %2 after %3 failed attempts.", iRowCount,
+                       irWhat, lAttempts);
+    else
+        YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows of the statement %2 after %3 failed attempts.",
+                       iRowCount, irWhat, lAttempts);
+}
+}  // namespace
+
+bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
+                 const std::function<void(ODBCWrapper&)>& irOperation)
+{
+    for (int lAttempt = 0; lAttempt < ODBCWrapper::kRetryAttempts; ++lAttempt)
+    {
+        try
+        {
+            if (!iorpConn) iorpConn = NewConnectedWrapper();
+            iorpConn->SetNumberFlags(irFlags);
+            irOperation(*iorpConn);
+            return true;
+        }
+        catch (...)
+        {
+            if (iorpConn) Discard(iorpConn);
+            Pause();
+        }
+    }
+    return false;
+}
+
+bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODBCWrapper&)>& irOperation)
+{
+    ODBCWrapper* lpConn = ODBCWrapper::CheckOutConnection();
+    if (!RunAttempts(lpConn, irFlags, irOperation)) return false;
+    ODBCWrapper::ReturnConnection(lpConn);
+    return true;
+}
+
+void ReportRowsGivenUpForStatement(std::uint64_t iRowCount, const std::wstring& irSQL)
+{
+    ReportRowsGivenUp(iRowCount, irSQL, false);
+}
+
+void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTableName)
+{
+    ReportRowsGivenUp(iRowCount, irTableName, true);
+}
+
+void ODBCWrapper::SetRetryPause(RetryPauseFunction ipPause) { gRetryPause.store(ipPause); }
+
+std::uint64_t ODBCWrapper::GetRowsGivenUp() { return gRowsGivenUp.load(); }
+}  // namespace ZSQLTEST

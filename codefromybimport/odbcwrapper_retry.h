@@ -1,0 +1,34 @@
+// The attempt loop of the retry pattern, shared by the buffered writes, the
+// retried statements and the final flush, and the report of rows that are
+// given up after the last attempt.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codefromybimport/odbcwrapper.h"
+
+namespace ZSQLTEST
+{
+// Up to ODBCWrapper::kRetryAttempts attempts of irOperation on the wrapper
+// in hand (a null one makes a new connection first), each after setting the
+// flags. An attempt that throws anything is failed: its wrapper leaves the
+// checked-out set (under gPoolLock) and is deleted, and the pause follows.
+// True when an attempt ran to its end; the wrapper that ran it stays in
+// iorpConn, not given back. False after the last failure, with iorpConn null.
+// The caller holds no lock, or only a buffer lock.
+bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
+                 const std::function<void(ODBCWrapper&)>& irOperation);
+
+// The whole pattern: a wrapper checked out of the pool, the attempts, and
+// the wrapper that succeeded given back. Waits for a wrapper; hold no lock.
+bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODBCWrapper&)>& irOperation);
+
+// Rows dropped after the last failed attempt: printed on the console and
+// logged to ("YbImport", "Error") with the statement or table they were
+// for, and counted in ODBCWrapper::GetRowsGivenUp.
+void ReportRowsGivenUpForStatement(std::uint64_t iRowCount, const std::wstring& irSQL);
+void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTableName);
+}  // namespace ZSQLTEST

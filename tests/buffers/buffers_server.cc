@@ -1,0 +1,107 @@
+#include "tests/buffers/buffers_server.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/sql/pool_support.h"
+
+namespace buffers_support
+{
+namespace
+{
+// The user name of a connection string.
+std::string LoginOf(const std::string& irConnectionString)
+{
+    const std::size_t lStart = irConnectionString.find("Uid=") + 4;
+    return irConnectionString.substr(lStart, irConnectionString.find(';', lStart) - lStart);
+}
+}  // namespace
+
+void BufferServerTest::SetUp()
+{
+    ServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const char* lpcCopyFolder = std::getenv("KESTRUM_COPY_DIR");
+    if (!lpcCopyFolder || !*lpcCopyFolder)
+        GTEST_SKIP() << "KESTRUM_COPY_DIR is not set: start the servers with scripts/servers.sh up and source "
+                        "${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}/env.sh";
+    mCopyFolder = std::string(lpcCopyFolder) + "/";
+    mSavedRemotePath = ZSQLTEST::gRemotePath;
+    mSavedCopyPath = ZSQLTEST::gCopyPath;
+    // The test servers run on this machine: both names of the folder agree.
+    ZSQLTEST::gRemotePath = Wide(mCopyFolder);
+    ZSQLTEST::gCopyPath = Wide(mCopyFolder);
+    ZSQLTEST::gPoolRecheckMilliseconds = 20;
+}
+
+void BufferServerTest::TearDown()
+{
+    sqltest_support::DiscardConnectionPool();
+    if (!mCopyFolder.empty())
+    {
+        ZSQLTEST::gRemotePath = mSavedRemotePath;
+        ZSQLTEST::gCopyPath = mSavedCopyPath;
+    }
+    ServerTest::TearDown();
+    for (const std::string& lFunction : mFunctions) ExecuteAsAdmin("drop function if exists " + lFunction + " cascade");
+}
+
+void BufferServerTest::InitPool(int iCount, const std::string& irConnectionString)
+{
+    ZSQLTEST::ODBCWrapper::InitConnectionPool(iCount, sqltest_support::Sql(irConnectionString), Server().mDBType);
+}
+
+long long BufferServerTest::CountRows(const std::string& irTable)
+{
+    return std::stoll(Text(Query("select count(*) from " + Quoted(irTable)), 0, 0));
+}
+
+std::vector<std::string> BufferServerTest::LeftoverFiles() const
+{
+    const std::string lPrefix = std::to_string(::getpid()) + "_";
+    std::vector<std::string> lFiles;
+    for (const std::string& lName : FilesIn(mCopyFolder))
+        if (lName.rfind(lPrefix, 0) == 0) lFiles.push_back(mCopyFolder + lName);
+    for (const std::string& lName : FilesIn(mTemporary.Path())) lFiles.push_back(mTemporary.Path() + lName);
+    return lFiles;
+}
+
+std::string BufferServerTest::CreateCopyLogin(int iMaxConnections, const std::string& irTable)
+{
+    std::string lConnectionString = CreateLimitedLogin(iMaxConnections);
+    const std::string lLogin = Quoted(LoginOf(lConnectionString));
+    ExecuteAsAdmin("grant pg_read_server_files to " + lLogin);
+    ExecuteAsAdmin("grant select, insert on " + Quoted(irTable) + " to " + lLogin);
+    return lConnectionString;
+}
+
+void BufferServerTest::WaitForSessionsAtMost(const std::string& irConnectionString, int iCount)
+{
+    const std::string lLogin = LoginOf(irConnectionString);
+    for (int lTry = 0; lTry < 250; ++lTry)
+    {
+        if (std::stoi(Text(Query("select count(*) from pg_stat_activity where usename = '" + lLogin + "'"), 0, 0)) <=
+            iCount)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the sessions of " << lLogin << " did not end";
+}
+
+void BufferServerTest::CreateFunction(const std::string& irName, const std::string& irDefinition)
+{
+    mFunctions.push_back(Quoted(irName));
+    Execute("create function " + Quoted(irName) + irDefinition);
+}
+
+std::string BufferServerTest::PooledSessionId()
+{
+    ZSQLTEST::ODBCWrapper* lpConn = ZSQLTEST::ODBCWrapper::CheckOutConnection();
+    std::string lSession = SessionId(*lpConn->GetConnection());
+    ZSQLTEST::ODBCWrapper::ReturnConnection(lpConn);
+    return lSession;
+}
+}  // namespace buffers_support

@@ -1,0 +1,51 @@
+// The fixture of the server tests of the copy loads, buffers, retries and
+// the final flush: copy folders of the test servers, the pool, and the
+// connection layer's buffers put back at the end.
+#pragma once
+
+#include <string>
+
+#include "codefromybimport/odbcwrapper_state.h"
+#include "tests/buffers/buffers_support.h"
+#include "tests/sql/server_fixture.h"
+
+namespace buffers_support
+{
+class BufferServerTest : public sqltest_support::ServerTest
+{
+protected:
+    // Copy files go to KESTRUM_COPY_DIR, which the server also reads them
+    // from; the test skips without it.
+    void SetUp() override;
+    void TearDown() override;
+
+    void InitPool(int iCount, const std::string& irConnectionString);
+    void InitPool(int iCount) { InitPool(iCount, ConnectionString()); }
+
+    std::wstring WideQuoted(const std::string& irTable) const { return Wide(Quoted(irTable)); }
+    long long CountRows(const std::string& irTable);
+    // Files of this process in the copy folder and in the private temporary directory.
+    std::vector<std::string> LeftoverFiles() const;
+
+    // A login limited to iMaxConnections sessions that may load copy files
+    // into irTable; returns its connection string.
+    std::string CreateCopyLogin(int iMaxConnections, const std::string& irTable);
+    // Waits until the login holds at most iCount sessions on the server.
+    void WaitForSessionsAtMost(const std::string& irConnectionString, int iCount);
+    // A function made for the test and dropped at its end.
+    void CreateFunction(const std::string& irName, const std::string& irDefinition);
+
+    // The process's one wrapper of the pool: its server session.
+    std::string PooledSessionId();
+
+    RetryPauses mPauses;
+    LogCapture mLog;
+    PrivateTemporaryDirectory mTemporary;
+    std::string mCopyFolder;  // ends with "/"
+
+private:
+    std::wstring mSavedRemotePath;
+    std::wstring mSavedCopyPath;
+    std::vector<std::string> mFunctions;
+};
+}  // namespace buffers_support

@@ -1,0 +1,168 @@
+#include "tests/buffers/buffers_support.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "codefromybimport/odbcwrapper_state.h"
+#include "common/base/defines/strongptr.h"
+#include "zbase/textconversion.h"
+#include "zdb/tablefactory.h"
+#include "zlog/router.h"
+
+namespace buffers_support
+{
+namespace
+{
+int gDirectoryCounter = 0;
+// The pauses being recorded; set and cleared on the test's main thread.
+std::atomic<RetryPauses*> gpRetryPauses{nullptr};
+}
+
+ZBase::SmartPtrI<ZDb::Table> MakeTable(std::uint32_t iColumnCount, const std::vector<std::vector<CellText>>& irRows)
+{
+    ZBase::StrongPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>> lFactoryPtr(ZDb::CreateTableFactory());
+    for (std::uint32_t lColumn = 0; lColumn < iColumnCount; ++lColumn)
+        lFactoryPtr->AddColumn(ZDataType::Variant::DT_WSTRING, 0, 0, (L"c" + std::to_wstring(lColumn)).c_str(), 1);
+    lFactoryPtr->Allocate(static_cast<std::uint32_t>(irRows.size()), 0, 0);
+    for (std::uint32_t lRow = 0; lRow < irRows.size(); ++lRow)
+        for (std::uint32_t lColumn = 0; lColumn < iColumnCount && lColumn < irRows[lRow].size(); ++lColumn)
+            if (irRows[lRow][lColumn])
+                ZDb::FillCellData(lFactoryPtr.Get(), lColumn, lRow,
+                                  ZBase::UTF8ToUTF16<ZBase::SQLWString>(*irRows[lRow][lColumn]),
+                                  ZDataType::Variant::DT_WSTRING);
+    return ZBase::SmartPtrI<ZDb::Table>(lFactoryPtr->CreateTable());
+}
+
+ZBase::SmartPtrI<ZDb::Table> MakeNumberedRows(int iFirst, int iRowCount)
+{
+    std::vector<std::vector<CellText>> lRows;
+    for (int lValue = iFirst; lValue < iFirst + iRowCount; ++lValue)
+        lRows.push_back({std::to_string(lValue), "r" + std::to_string(lValue)});
+    return MakeTable(2, lRows);
+}
+
+std::string Narrow(const std::wstring& irText) { return ZBase::WideCharToUTF8(irText).str(); }
+std::wstring Wide(const std::string& irText) { return ZBase::UTF8ToWideChar(irText).str(); }
+
+std::string ReadWholeFile(const std::string& irPath)
+{
+    std::ifstream lFile(irPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(lFile), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FilesIn(const std::string& irDirectory)
+{
+    std::vector<std::string> lNames;
+    std::error_code lError;
+    for (const auto& lEntry : std::filesystem::directory_iterator(irDirectory, lError))
+        lNames.push_back(lEntry.path().filename().string());
+    std::sort(lNames.begin(), lNames.end());
+    return lNames;
+}
+
+PrivateTemporaryDirectory::PrivateTemporaryDirectory()
+{
+    const char* lpcBase = std::getenv("TMPDIR");
+    std::string lBase = (lpcBase && *lpcBase) ? lpcBase : "/tmp";
+    if (lpcBase) mSavedTmpDir = lpcBase;
+    mPath = lBase + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" + std::to_string(++gDirectoryCounter) + "/";
+    std::filesystem::remove_all(mPath);
+    std::filesystem::create_directories(mPath);
+    ::setenv("TMPDIR", mPath.c_str(), 1);
+}
+
+PrivateTemporaryDirectory::~PrivateTemporaryDirectory()
+{
+    if (mSavedTmpDir)
+        ::setenv("TMPDIR", mSavedTmpDir->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::error_code lError;
+    std::filesystem::remove_all(mPath, lError);
+}
+
+ConsoleCapture::ConsoleCapture() : mpOldBuffer(std::wcout.rdbuf(mConsole.rdbuf())) {}
+ConsoleCapture::~ConsoleCapture() { std::wcout.rdbuf(mpOldBuffer); }
+std::string ConsoleCapture::Text() const { return Narrow(mConsole.str()); }
+
+LogCapture::LogCapture()
+    : mPath(std::filesystem::temp_directory_path().string() + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" +
+            std::to_string(++gDirectoryCounter) + ".log")
+{
+    std::remove(mPath.c_str());
+    ZLog::SetLogFilePath(mPath);
+}
+
+LogCapture::~LogCapture() { std::remove(mPath.c_str()); }
+
+int LogCapture::LinesWith(const std::string& irText) const
+{
+    ZLog::FlushLog();
+    std::ifstream lFile(mPath);
+    int lCount = 0;
+    for (std::string lLine; std::getline(lFile, lLine);) lCount += lLine.find(irText) != std::string::npos;
+    return lCount;
+}
+
+std::string LogCapture::Text() const
+{
+    ZLog::FlushLog();
+    return ReadWholeFile(mPath);
+}
+RetryPauses::RetryPauses()
+{
+    ResetBuffers();
+    gpRetryPauses = this;
+    ZSQLTEST::ODBCWrapper::SetRetryPause(&RetryPauses::Pause);
+}
+
+RetryPauses::~RetryPauses()
+{
+    ZSQLTEST::ODBCWrapper::SetRetryPause(nullptr);
+    gpRetryPauses = nullptr;
+    ResetBuffers();
+}
+
+void RetryPauses::OnPause(std::function<void(int)> iAction)
+{
+    std::lock_guard<std::mutex> lLock(mActionMutex);
+    mAction = std::move(iAction);
+}
+
+void RetryPauses::Pause(unsigned iMilliseconds)
+{
+    RetryPauses* lpThis = gpRetryPauses.load();
+    if (!lpThis) return;
+    lpThis->mLastMilliseconds = iMilliseconds;
+    const int lNumber = ++lpThis->mCount;
+    std::function<void(int)> lAction;
+    {
+        std::lock_guard<std::mutex> lLock(lpThis->mActionMutex);
+        lAction = lpThis->mAction;
+    }
+    if (lAction) lAction(lNumber);
+}
+
+void ResetBuffers()
+{
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*ZSQLTEST::gInsertionBufferLock);
+        ZSQLTEST::gInsertionBuffer.clear();
+        ZSQLTEST::gInsertionFlags.clear();
+    }
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*ZSQLTEST::gCopyBufferLock);
+        ZSQLTEST::gCopyBuffer.clear();
+        ZSQLTEST::gCopyFlags.clear();
+    }
+    ZSQLTEST::ODBCWrapper::SetInsertBatchSize(100);
+    ZSQLTEST::ODBCWrapper::SetCopyBatchSize(10000);
+}
+}  // namespace buffers_support
