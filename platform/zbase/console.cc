@@ -44,11 +44,12 @@ private:
 
 void SetUpConsole()
 {
-    // Alive until the process ends; the streams use them during exit too.
-    static Utf8StdioBuffer lOutBuffer(stdout);
-    static Utf8StdioBuffer lErrorBuffer(stderr);
-    std::wcout.rdbuf(&lOutBuffer);
-    std::wcerr.rdbuf(&lErrorBuffer);
-    std::wclog.rdbuf(&lErrorBuffer);
+    // Never destroyed: the standard streams flush through them at exit,
+    // after the program's static objects are gone.
+    static Utf8StdioBuffer* const lpOutBuffer = new Utf8StdioBuffer(stdout);
+    static Utf8StdioBuffer* const lpErrorBuffer = new Utf8StdioBuffer(stderr);
+    std::wcout.rdbuf(lpOutBuffer);
+    std::wcerr.rdbuf(lpErrorBuffer);
+    std::wclog.rdbuf(lpErrorBuffer);
 }
 }  // namespace ZBase
