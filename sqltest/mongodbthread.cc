@@ -17,14 +17,16 @@ namespace ZSQLTEST
 {
 namespace
 {
+// Each line goes out in one write: workers that end at the same moment
+// would otherwise mix their lines.
 void PrintNarrowLine(const std::string& irText)
 {
-    std::cout << irText << std::endl;
+    std::cout << irText + '\n' << std::flush;
 }
 
 void PrintWorkerEnd(const wchar_t* ipcPrefix, std::int32_t iThreadIndex)
 {
-    std::wcout << ipcPrefix << iThreadIndex << L". Shut down the thread." << std::endl;
+    std::wcout << ipcPrefix + std::to_wstring(iThreadIndex) + L". Shut down the thread.\n" << std::flush;
 }
 
 // The text of one member of a "data" element. Numbers, arrays and objects
