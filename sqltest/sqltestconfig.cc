@@ -107,67 +107,7 @@ void SQLTestConfig::Load(const std::wstring& irPath)
 
     try
     {
-        if (!lRoot.isNull() && !lRoot.isObject()) throw ConfigValueError{L"The configuration: not an object"};
-
-        Json::Value lTestConfig = ReadSection(lRoot, "TestConfig", L"TestConfig");
-        mServerThreadsCount = ReadIntValue(lTestConfig, "ServerThreadsCount");
-        mClientThreadsCount = ReadIntValue(lTestConfig, "ClientThreadsCount");
-        mConnectionCount = ReadIntValue(lTestConfig, "ConnectionCount");
-        mGenerateIDsCount = ReadIntValue(lTestConfig, "GenerateIDsCount");
-        mTestDurationSeconds = ReadIntValue(lTestConfig, "TestDurationSeconds");
-        mFrequencyControlPeriod = ReadDoubleValue(lTestConfig, "FrequencyControlPeriod");
-        mDeltaTimeForStatus = ReadDoubleValue(lTestConfig, "DeltaTimeForStatus");
-        mInterval = ReadDoubleValue(lTestConfig, "Interval");
-
-        Json::Value lODBCConfig = ReadSection(lRoot, "ODBCConfig", L"ODBCConfig");
-        mConnectionString = ReadTextValue(lODBCConfig, "ODBCConfig", "ConnectionString");
-        mTestDataFile = ReadTextValue(lODBCConfig, "ODBCConfig", "TestDataFile");
-
-        if (lODBCConfig.isMember("DBType")) mDBTypeName = ReadNameValue(lODBCConfig, "DBType");
-        if (mDBTypeName == "paraccel")
-            mnDBType = ZDb::DBTypeParAccel;
-        else if (mDBTypeName == "mysql")
-            mnDBType = ZDb::DBTypeMySQL;
-        else
-            mnDBType = ZDb::DBTypeOther;
-
-        if (lODBCConfig.isMember("ParaccelSetting"))
-        {
-            Json::Value lParaConfig = ReadSection(lODBCConfig, "ParaccelSetting", L"ODBCConfig.ParaccelSetting");
-            mRemotePath = ReadNameValue(lParaConfig, "RemotePath");
-            mCopyPath = ReadNameValue(lParaConfig, "CopyPath");
-            mnCopyBatch = ReadIntValue(lParaConfig, "CopyBatch");
-            mCopyBatch = mnCopyBatch;
-            ODBCWrapper::SetCopyPaths(mRemotePath, mCopyPath, mnCopyBatch);
-        }
-        else
-        {
-            ODBCWrapper::SetCopyPaths(kDefaultRemotePath, kDefaultCopyPath, kDefaultCopyBatch);
-        }
-
-        mInsertBatchSize = ReadIntValue(lODBCConfig, "InsertBatchSize");
-
-        if (lODBCConfig.isMember("TestTableList"))
-            mTestTableList = SplitTableList(ReadTextValue(lODBCConfig, "ODBCConfig", "TestTableList"));
-
-        Json::Value lSQLSimulate = ReadSection(lRoot, "SQLSimulate", L"SQLSimulate");
-        mEachInsertSQLTableSize = ReadIntValue(lSQLSimulate, "EachInsertSQLTableSize");
-
-        std::string lQueueTypes = ReadTextValue(lSQLSimulate, "SQLSimulate", "SQLTypes");
-        if (lQueueTypes.size() > kMaxSQLTypesLength)
-            throw ConfigValueError{L"SQLSimulate.SQLTypes: longer than 255 characters"};
-        mQueueSQLTypes = ParseSQLTypes(lQueueTypes);
-        if (mQueueSQLTypes.size() != 4)
-        {
-            std::wcout << L"mQueueSQLTypes.size() != 4" << std::endl;
-            throw ConfigValueError{};
-        }
-
-        if (mnDBType == ZDb::DBTypeMySQL && mQueueSQLTypes[3] != 0)
-        {
-            std::wcout << L"You can't do copy operation on mysql. Set the copy operatioins to 0" << std::endl;
-            mQueueSQLTypes[3] = 0;
-        }
+        TakeValues(lRoot);
     }
     catch (const ConfigValueError& irError)
     {
@@ -180,5 +120,70 @@ void SQLTestConfig::Load(const std::wstring& irPath)
     }
 
     std::wcout << L"Load Config file succeed\n" << std::endl;
+}
+
+void SQLTestConfig::TakeValues(const Json::Value& irRoot)
+{
+    if (!irRoot.isNull() && !irRoot.isObject()) throw ConfigValueError{L"The configuration: not an object"};
+
+    Json::Value lTestConfig = ReadSection(irRoot, "TestConfig", L"TestConfig");
+    mServerThreadsCount = ReadIntValue(lTestConfig, "ServerThreadsCount");
+    mClientThreadsCount = ReadIntValue(lTestConfig, "ClientThreadsCount");
+    mConnectionCount = ReadIntValue(lTestConfig, "ConnectionCount");
+    mGenerateIDsCount = ReadIntValue(lTestConfig, "GenerateIDsCount");
+    mTestDurationSeconds = ReadIntValue(lTestConfig, "TestDurationSeconds");
+    mFrequencyControlPeriod = ReadDoubleValue(lTestConfig, "FrequencyControlPeriod");
+    mDeltaTimeForStatus = ReadDoubleValue(lTestConfig, "DeltaTimeForStatus");
+    mInterval = ReadDoubleValue(lTestConfig, "Interval");
+
+    Json::Value lODBCConfig = ReadSection(irRoot, "ODBCConfig", L"ODBCConfig");
+    mConnectionString = ReadTextValue(lODBCConfig, "ODBCConfig", "ConnectionString");
+    mTestDataFile = ReadTextValue(lODBCConfig, "ODBCConfig", "TestDataFile");
+
+    if (lODBCConfig.isMember("DBType")) mDBTypeName = ReadNameValue(lODBCConfig, "DBType");
+    if (mDBTypeName == "paraccel")
+        mnDBType = ZDb::DBTypeParAccel;
+    else if (mDBTypeName == "mysql")
+        mnDBType = ZDb::DBTypeMySQL;
+    else
+        mnDBType = ZDb::DBTypeOther;
+
+    if (lODBCConfig.isMember("ParaccelSetting"))
+    {
+        Json::Value lParaConfig = ReadSection(lODBCConfig, "ParaccelSetting", L"ODBCConfig.ParaccelSetting");
+        mRemotePath = ReadNameValue(lParaConfig, "RemotePath");
+        mCopyPath = ReadNameValue(lParaConfig, "CopyPath");
+        mnCopyBatch = ReadIntValue(lParaConfig, "CopyBatch");
+        mCopyBatch = mnCopyBatch;
+        ODBCWrapper::SetCopyPaths(mRemotePath, mCopyPath, mnCopyBatch);
+    }
+    else
+    {
+        ODBCWrapper::SetCopyPaths(kDefaultRemotePath, kDefaultCopyPath, kDefaultCopyBatch);
+    }
+
+    mInsertBatchSize = ReadIntValue(lODBCConfig, "InsertBatchSize");
+
+    if (lODBCConfig.isMember("TestTableList"))
+        mTestTableList = SplitTableList(ReadTextValue(lODBCConfig, "ODBCConfig", "TestTableList"));
+
+    Json::Value lSQLSimulate = ReadSection(irRoot, "SQLSimulate", L"SQLSimulate");
+    mEachInsertSQLTableSize = ReadIntValue(lSQLSimulate, "EachInsertSQLTableSize");
+
+    std::string lQueueTypes = ReadTextValue(lSQLSimulate, "SQLSimulate", "SQLTypes");
+    if (lQueueTypes.size() > kMaxSQLTypesLength)
+        throw ConfigValueError{L"SQLSimulate.SQLTypes: longer than 255 characters"};
+    mQueueSQLTypes = ParseSQLTypes(lQueueTypes);
+    if (mQueueSQLTypes.size() != 4)
+    {
+        std::wcout << L"mQueueSQLTypes.size() != 4" << std::endl;
+        throw ConfigValueError{};
+    }
+
+    if (mnDBType == ZDb::DBTypeMySQL && mQueueSQLTypes[3] != 0)
+    {
+        std::wcout << L"You can't do copy operation on mysql. Set the copy operatioins to 0" << std::endl;
+        mQueueSQLTypes[3] = 0;
+    }
 }
 }  // namespace ZSQLTEST

@@ -70,9 +70,18 @@ protected:
     // 2800 for "paraccel", 1700 for "mysql", 300 for anything else.
     std::int32_t mnDBType = 0;
 
+protected:
+    // Members empty, nothing read: lets checks drive the steps of the load
+    // one by one without the process ending on a bad file.
+    SQLTestConfig() = default;
+    Json::Value ParseFile(const std::wstring& irPath);
+    // Takes every value from the document. Throws where Load ends the
+    // process with the read error: ConfigValueError, or what the JSON or
+    // the standard library throws.
+    void TakeValues(const Json::Value& irRoot);
+
 private:
     void Load(const std::wstring& irPath);
-    Json::Value ParseFile(const std::wstring& irPath);
 };
 
 // The process-wide configuration; empty until the first GetSQLTestConfig.
