@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The project's whole test run, as CI does it on a fresh machine:
 # installs what is missing, builds warning-clean, starts the test servers,
-# runs every test, then runs the unit tests again under AddressSanitizer +
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, and stops the servers.
+# runs every test, then runs the unit and MongoDB tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer and the unit tests under
+# ThreadSanitizer, fuzzes for 45 s per target, and stops the servers.
 #   scripts/test.sh            everything
 #   scripts/test.sh --no-sanitizers
 set -euo pipefail
@@ -36,8 +37,9 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 if [ "$sanitizers" = 1 ]; then
   build build-asan -DKESTRUM_SANITIZE=address
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" -L 'unit|asan'
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" -L 'unit|asan|mongo'
   build build-tsan -DKESTRUM_SANITIZE=thread
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -L 'unit|tsan'
+  scripts/fuzz.sh 45
 fi

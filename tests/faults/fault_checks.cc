@@ -1,0 +1,74 @@
+#include "fault_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "tests/config/kestrum_process.h"
+#include "tests/mongo/kestrumrun.h"
+
+namespace FaultTest
+{
+const char* const kSecret = "Sup3rSecret";
+
+std::string LastErrorEnd(int iThread)
+{
+    return "Unrecoverable error in MongoDB thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
+}
+
+std::string CatchAllEnd(int iThread)
+{
+    return "Unrecoverable error in client (mongo) thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
+}
+
+void ExpectNoCrashReport(const std::string& irOutput)
+{
+    for (const char* lpcSign : {"Sanitizer", "runtime error:", "Segmentation fault", "terminate called"})
+        EXPECT_EQ(irOutput.find(lpcSign), std::string::npos) << "\"" << lpcSign << "\" in the output";
+}
+
+void ExpectNoSecret(const std::string& irText, const std::string& irWhere)
+{
+    EXPECT_EQ(irText.find(kSecret), std::string::npos) << "the password is shown in " << irWhere;
+}
+
+void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::string>& irInputs)
+{
+    for (const std::filesystem::directory_entry& lrEntry : std::filesystem::directory_iterator(irFolder))
+    {
+        const std::string lName = lrEntry.path().filename().string();
+        std::error_code lNoFile;  // a link that leads nowhere
+        if (!lrEntry.is_regular_file(lNoFile) || std::find(irInputs.begin(), irInputs.end(), lName) != irInputs.end())
+            continue;
+        ExpectNoSecret(ConfigTest::ReadWholeFile(lrEntry.path().string()), lName);
+    }
+}
+
+std::map<std::string, Samples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix)
+{
+    std::map<std::string, Samples> lFiles;
+    for (const char* lpcKind : {"select_i", "insert_i", "update_i", "insertjs_i"})
+    {
+        const std::string lPath = irFolder + "/" + lpcKind + irSuffix;
+        EXPECT_TRUE(KestrumMongoTest::FileExists(lPath)) << lPath;
+        Samples lSamples = KestrumMongoTest::ReadStatusFile(lPath);
+        for (std::size_t i = 0; i < lSamples.size(); ++i)
+        {
+            EXPECT_EQ(lSamples[i].first, static_cast<std::int32_t>(i)) << lPath;
+            if (i > 0)
+            {
+                EXPECT_GE(lSamples[i].second, lSamples[i - 1].second) << lPath;
+            }
+        }
+        lFiles[lpcKind] = lSamples;
+    }
+    return lFiles;
+}
+
+void Report(const std::string& irInjected, const std::string& irVerified)
+{
+    std::cout << "injected: " << irInjected << "; verified: " << irVerified << std::endl;
+}
+}  // namespace FaultTest
