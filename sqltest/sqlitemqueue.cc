@@ -64,16 +64,21 @@ void SQLTestAppImpl::ClientThreadStopped(int iThreadIndex)
 
 bool SQLTestAppImpl::TryStopClientThread(int iThreadIndex)
 {
-    ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
-    if (mRunningServerThreads > 0)
     {
-        // Paused under the lock: idle readers back off one after another.
-        ZBase::Sleep(mIdleReaderPauseMs);
-        return false;
+        ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
+        if (mRunningServerThreads <= 0)
+        {
+            --mRunningClientThreads;
+            std::wcout << L"--ClientThread: #" << iThreadIndex << L" stop running\n";
+            YB_LOG_MESSAGE(mYbImportInfoRouter, L"ClientThread: #%1  stop running", iThreadIndex);
+            return true;
+        }
     }
-    --mRunningClientThreads;
-    std::wcout << L"--ClientThread: #" << iThreadIndex << L" stop running\n";
-    YB_LOG_MESSAGE(mYbImportInfoRouter, L"ClientThread: #%1  stop running", iThreadIndex);
-    return true;
+    // A writer still runs. The pause comes after the lock is released: an
+    // idle reader that paused under it would take it again at once, before
+    // a woken waiter can, and so keep the writers from counting themselves
+    // off and the SQL run from reading the counts.
+    ZBase::Sleep(mIdleReaderPauseMs);
+    return false;
 }
 }  // namespace ZSQLTEST

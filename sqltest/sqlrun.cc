@@ -1,8 +1,182 @@
-// Placeholder until the SQL run lands.
-#include "sqltest/runnotavailable.h"
+// The SQL run: writer threads fill the item queue, reader threads execute
+// the items through the connection layer's buffered writes; at the end the
+// buffers are flushed, the costs and totals reported, the row counts
+// compared and the result line written, and on request the generated rows
+// deleted.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/ybexception.h"
+#include "sqltest/clientthread.h"
+#include "sqltest/metadatadatabase.h"
+#include "sqltest/modulemain.h"
+#include "sqltest/resultfile.h"
+#include "sqltest/serverthread.h"
 #include "sqltest/sqltestappimpl.h"
+#include "zbase/process.h"
+#include "zbase/processclock.h"
 
 namespace ZSQLTEST
 {
-void SQLTestAppImpl::Run(bool, const char*) { throw RunNotAvailable("The SQL run is not available in this build yet."); }
+namespace
+{
+// Writers are numbered with one digit in the generated values.
+constexpr int kMaxServerThreads = 10;
+}  // namespace
+
+ServerThread* SQLTestAppImpl::CreateServerThread(int iThreadIndex, int iGenerateIDsCount, int iDurationSeconds)
+{
+    return new ServerThread(iThreadIndex, iGenerateIDsCount, iDurationSeconds, ZDataType::DateTime::NowUTC(), this);
+}
+
+ClientThread* SQLTestAppImpl::CreateClientThread(int iThreadIndex, int iDurationSeconds)
+{
+    return new ClientThread(iThreadIndex, iDurationSeconds, ZDataType::DateTime::NowUTC(), this);
+}
+
+void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
+{
+    SelectTestTables();
+    if (gTableMetadata.empty())
+    {
+        std::wcout << L"No tables in TestTableList is about to test. Please check the config.json\n";
+        std::wcout.flush();
+        return;
+    }
+    const std::string lMode(ipcMode);
+    if (lMode == "/d")
+    {
+        DeleteSimulatedData(iAutoConfirm);
+        return;
+    }
+
+    int lServerThreadsCount = 0;
+    int lClientThreadsCount = 0;
+    std::int64_t lGenerateIDsCount = 0;
+    mTestConfigPtr->GetThreadCounts(&lServerThreadsCount, &lClientThreadsCount, &lGenerateIDsCount);
+    mGenerateIDsCount = lGenerateIDsCount;
+    const int lDurationSeconds = mTestConfigPtr->GetTestDurationSeconds().ToInt();
+
+    ODBCWrapper::SetCopyBatchSize(mTestConfigPtr->mCopyBatch.ToInt());
+    ODBCWrapper::SetInsertBatchSize(mTestConfigPtr->mInsertBatchSize.ToInt());
+    RecordInitialRowCounts();
+    const std::int64_t lStartMs = ZBase::ProcessClockMs();
+
+    // A negative count starts no thread of its kind.
+    const int lServerSlots = lServerThreadsCount > 0 ? lServerThreadsCount : 0;
+    const int lClientSlots = lClientThreadsCount > 0 ? lClientThreadsCount : 0;
+    mRunningClientThreads = 0;
+    mRunningServerThreads = 0;
+    // The handles of an earlier run on this object: deleting them waits for
+    // those threads, which have ended or end by their own limits.
+    delete[] mThreadPtrs;
+    mThreadPtrs = new ThreadPtr[lServerSlots + lClientSlots];
+
+    std::wcout << L"\nTotal number of ServerThreads is: " << lServerThreadsCount
+               << L".\nTotal number of ClientThreads is: " << lClientThreadsCount << L".\n\n";
+    YB_LOG_MESSAGE(mYbImportInfoRouter,
+                   L"Total number of ServerThreads is: #%1.\nTotal number of ClientThreads is: #%2.",
+                   lServerThreadsCount, lClientThreadsCount);
+    if (lServerThreadsCount >= kMaxServerThreads)
+    {
+        std::wcout << L"\nexit:Total number of ServerThreads can't bigger than 10" << std::endl;
+        YB_LOG_STRING(mYbImportInfoRouter, L"nexit:Total number of ServerThreads can't bigger than 10");
+        return;
+    }
+    if (lGenerateIDsCount > 0)
+    {
+        std::wcout << L"Each server thread will work for " << lDurationSeconds << L" seconds, or generate "
+                   << lGenerateIDsCount << L" Ids." << std::endl;
+        YB_LOG_MESSAGE(mYbImportInfoRouter, L"Each server thread will work for %1 seconds, or generate %2 Ids",
+                       lDurationSeconds, lGenerateIDsCount);
+    }
+    else
+    {
+        std::wcout << L"Each server thread will work for " << lDurationSeconds << L" seconds" << std::endl;
+        YB_LOG_MESSAGE(mYbImportInfoRouter, L"Each server thread will work for %1 seconds", lDurationSeconds);
+        std::wcout << L"Server threads will ignore GenerateIDsCount, only consider TestDurationSeconds." << std::endl;
+        YB_LOG_STRING(mYbImportInfoRouter,
+                      L"Server threads will ignore GenerateIDsCount, only consider TestDurationSeconds.");
+    }
+
+    // All writers are started and counted before the first reader exists,
+    // so no reader can find the writer count at 0 while writers are to come.
+    std::vector<ZBase::SmartPtrI<ServerThread>> lvServerThreadObjs;
+    for (int i = 0; i < lServerThreadsCount; ++i)
+    {
+        try
+        {
+            ZBase::SmartPtrI<ServerThread> lThreadObjPtr(
+                CreateServerThread(i, static_cast<int>(lGenerateIDsCount), lDurationSeconds));
+            lvServerThreadObjs.push_back(lThreadObjPtr);
+            ThreadPtr lThreadPtr(ZSynch::SpawnThread(lThreadObjPtr.Get()));
+            mThreadPtrs[i] = lThreadPtr;
+            ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
+            ++mRunningServerThreads;
+        }
+        catch (YbExceptionImpl& irFailure)
+        {
+            YB_LOG_MESSAGE(mYbImportErrorRouter, L"Thread creation failed due to %1", irFailure.GetMessage());
+        }
+    }
+    std::vector<ZBase::SmartPtrI<ClientThread>> lvClientThreadObjs;
+    for (int j = 0; j < lClientThreadsCount; ++j)
+    {
+        try
+        {
+            ZBase::SmartPtrI<ClientThread> lThreadObjPtr(CreateClientThread(j, lDurationSeconds));
+            lvClientThreadObjs.push_back(lThreadObjPtr);
+            ThreadPtr lThreadPtr(ZSynch::SpawnThread(lThreadObjPtr.Get()));
+            mThreadPtrs[lServerSlots + j] = lThreadPtr;
+            ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
+            ++mRunningClientThreads;
+        }
+        catch (YbExceptionImpl& irFailure)
+        {
+            YB_LOG_MESSAGE(mYbImportErrorRouter, L"Thread creation failed due to %1", irFailure.GetMessage());
+        }
+    }
+
+    // Polling, not waiting for a signal: a reader's stop cannot be missed.
+    // A reader ends when the queue is empty and no writer runs, or when it
+    // fails.
+    for (bool lDone = false; !lDone;)
+    {
+        ZBase::Sleep(static_cast<unsigned>(mRunPollMs));
+        ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
+        lDone = mRunningClientThreads <= 0;
+    }
+
+    ODBCWrapper::FinalFlush();
+
+    const int lInsertRowCount = mInsertRowCount;
+    std::wcout << std::endl << L"Total Insert and copy rows: " << lInsertRowCount << std::endl;
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert and copy rows:         %1 \n\n", lInsertRowCount);
+    // Rows counted above that the connection layer dropped after its
+    // retries: they explain a "not match" verdict.
+    const std::uint64_t lRowsGivenUp = ODBCWrapper::GetRowsGivenUp();
+    std::wcout << L"Rows given up after repeated failures: " << lRowsGivenUp << std::endl;
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Rows given up after repeated failures: %1",
+                   static_cast<std::int64_t>(lRowsGivenUp));
+
+    AppendResultFields({ResultDatabaseLabel(mDBType), ResultSQLTypesField(mQueueSQLTypes),
+                        std::to_string(lServerThreadsCount), std::to_string(lClientThreadsCount),
+                        std::to_string(gTableMetadata.size()), std::to_string(mTestConfigPtr->mCopyBatch.ToInt())});
+
+    const std::uint32_t lTotalCostMs = ODBCWrapper::PrintOperationCosts();
+    const double lTotalCostSeconds = lTotalCostMs * 1.0 / 1000.0;
+    std::wcout << std::endl << L"Total DB Call Time: " << lTotalCostSeconds << L" s";
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total DB Call Time:         %1 s\n\n", lTotalCostSeconds);
+
+    const double lRunningSeconds = static_cast<std::int32_t>(ZBase::ProcessClockMs() - lStartMs) * 1.0 / 1000.0;
+    std::wcout << std::endl << L"Total client threads running time: " << lRunningSeconds << L" s\n";
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total client threads running time:         %1 s\n\n", lRunningSeconds);
+    std::wcout.flush();
+
+    ReportRowCounts();
+
+    if (lMode == "/de" || lMode == "/tfde") DeleteSimulatedData(iAutoConfirm);
+}
 }  // namespace ZSQLTEST

@@ -66,6 +66,10 @@ SQLTestAppImpl::SQLTestAppImpl(const std::wstring& irConfigPath)
 
 SQLTestAppImpl::~SQLTestAppImpl()
 {
+    // The SQL run's threads use the pool and this object: deleting their
+    // handles waits for each of them first.
+    delete[] mThreadPtrs;
+    mThreadPtrs = nullptr;
     // Also after the MongoDB branch, which built no pool.
     ODBCWrapper::DestroyConnectionPool();
 }

@@ -15,9 +15,13 @@
 #include "zbase/returnstrings.h"
 #include "zsynch/atomiclong.h"
 #include "zsynch/locks.h"
+#include "zsynch/thread.h"
 
 namespace ZSQLTEST
 {
+class ServerThread;
+class ClientThread;
+
 // Built and destroyed on the main thread. Worker threads keep a plain
 // pointer to it (no reference) and call the counting operations and the
 // accessors; the runs must not return before their workers have stopped.
@@ -68,7 +72,35 @@ public:
     void ClientThreadStopped(int iThreadIndex);
     bool TryStopClientThread(int iThreadIndex);
 
+    // The test tables of the SQL run (testtables.cc), on the thread of the
+    // run while no worker thread uses the catalog. SelectTestTables narrows
+    // the catalog to TestTableList and numbers the tables; the counts run
+    // through the retrying query of the connection layer.
+    void SelectTestTables();
+    void RecordInitialRowCounts();
+    // Counts again, prints the rows and megabytes added and the verdict,
+    // and ends the result line with the row totals.
+    void ReportRowCounts();
+    double GetInsertedMBytes();
+
+    // Deleting generated rows (deletegenerated.cc): rows whose first column
+    // of a 64-bit, 32-bit, decimal or floating-point type is below 0.
+    // iAutoConfirm is not used. False when no test table is selected.
+    bool DeleteSimulatedData(bool iAutoConfirm);
+    // "delete from <table> where <column> < 0" with both names quoted;
+    // false (and no column) when the table has no such column.
+    bool GenerateDeleteStatement(const ZBase::SQLWString& irTableName, ZBase::SQLWString& orStatement);
+    // Empties every test table after the answer y or yes (any case) read
+    // from standard input, or without asking when iAutoConfirm is set.
+    bool TruncateTestTables(bool iAutoConfirm);
+
 protected:
+    using ThreadPtr = ZBase::StrongPtr<ZSynch::Thread, ZBase::DeleteC<ZSynch::Thread>>;
+
+    // The thread objects of the SQL run; tests put their own in.
+    virtual ServerThread* CreateServerThread(int iThreadIndex, int iGenerateIDsCount, int iDurationSeconds);
+    virtual ClientThread* CreateClientThread(int iThreadIndex, int iDurationSeconds);
+
     // Guards mRunningClientThreads and mRunningServerThreads wherever the
     // worker threads change or test them.
     ZBase::StrongPtr<ZSynch::CriticalSection, ZBase::DisposeC<ZSynch::CriticalSection>> mThreadCountLock;
@@ -81,6 +113,11 @@ protected:
     ZBase::SmartPtrI<SQLTestConfig> mTestConfigPtr;
     // Set by the SQL run on the main thread before its threads start.
     std::int64_t mGenerateIDsCount = 0;
+    // The handles of the SQL run's writer and reader threads (array new),
+    // null before the first run. Written by the run on the main thread; the
+    // destructor deletes the array, which waits for every thread, before
+    // anything the threads use goes.
+    ThreadPtr* mThreadPtrs = nullptr;
     // Lock-free counters, changed by the worker threads and read by the
     // main thread. The running-thread counts change under mThreadCountLock.
     ZSynch::AtomicLong mRunningClientThreads;
@@ -102,5 +139,7 @@ protected:
     // before any thread starts; the threads only read them.
     int mFullQueueWaitMs = 10000;
     int mIdleReaderPauseMs = 1000;
+    // The SQL run's wait between two looks at the running readers.
+    int mRunPollMs = 2000;
 };
 }  // namespace ZSQLTEST

@@ -1,0 +1,132 @@
+// The writer thread: its limits, its sequence numbers and its end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "sqltest/serverthread.h"
+#include "tests/sqlrun/unit_app.h"
+#include "tests/workitems/workitems_support.h"
+
+namespace
+{
+using SqlRunTest::UnitAppTest;
+using WorkItemsTest::CellText;
+using WorkItemsTest::TestCatalog;
+using ZSQLTEST::ServerThread;
+using ZSQLTEST::SQLItem;
+
+ZDataType::DateTime SecondsAgo(double iSeconds)
+{
+    return ZDataType::DateTime(ZDataType::DateTime::NowUTC().GetMillisecondsSinceEpoch() / 86400000.0 -
+                               iSeconds / 86400.0);
+}
+
+// A writer whose step iFailingSequence throws.
+class FailingServerThread : public ServerThread
+{
+public:
+    FailingServerThread(int iThreadIndex, std::int64_t iFailingSequence, ZSQLTEST::SQLTestAppImpl* ipApp)
+        : ServerThread(iThreadIndex, 0, 0, ZDataType::DateTime::NowUTC(), ipApp), mFailingSequence(iFailingSequence)
+    {
+    }
+
+protected:
+    void AddItems(std::int64_t iSequence) override
+    {
+        if (iSequence == mFailingSequence) throw std::bad_alloc();
+        ServerThread::AddItems(iSequence);
+    }
+
+private:
+    std::int64_t mFailingSequence;
+};
+
+class Writer : public UnitAppTest
+{
+protected:
+    void SetUp() override
+    {
+        UnitAppTest::SetUp();
+        mCatalog.AddTable("t", {{"id", ZSQLTEST::TYPE_BIGINT}});
+        mAppPtr->mQueueSQLTypes = {1, 0, 0, 0};
+        mAppPtr->mEachInsertSQLTableSize = 1;
+        mAppPtr->mRunningServerThreads = 1;
+    }
+
+    // The first cell of every queued INSERT item, newest first.
+    std::vector<std::string> TakeInsertKeys()
+    {
+        std::vector<std::string> lKeys;
+        for (;;)
+        {
+            std::vector<SQLItem> lItems;
+            mAppPtr->FetchSQLItem(lItems);
+            if (lItems.empty()) return lKeys;
+            lKeys.push_back(CellText(*lItems[0].mTablePtr, 0, 0));
+        }
+    }
+
+    TestCatalog mCatalog;
+};
+}  // namespace
+
+TEST_F(Writer, MakesExactlyTheCountedStepsThenStops)
+{
+    ZBase::SmartPtrI<ServerThread> lWriterPtr(new ServerThread(4, 3, 0, ZDataType::DateTime::NowUTC(), mAppPtr.Get()));
+    lWriterPtr->Run();
+
+    // Writer 4, sequences 2, 1, 0: the ids 34, 24 and 14, row 00, table 0.
+    EXPECT_EQ(TakeInsertKeys(), (std::vector<std::string>{"-34000", "-24000", "-14000"}));
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+    EXPECT_EQ(Console(), L"ServerThread: #4 start running\nServerThread: #4 stop running\n");
+}
+
+TEST_F(Writer, CountsTimeFromItsCreation)
+{
+    // Created longer ago than its working time: no step at all.
+    ZBase::SmartPtrI<ServerThread> lLatePtr(new ServerThread(0, 0, 5, SecondsAgo(6), mAppPtr.Get()));
+    lLatePtr->Run();
+    EXPECT_EQ(mAppPtr->QueueSize(), 0u);
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+
+    // No count limit: steps until its second has passed since creation. A
+    // reader keeps the queue short meanwhile (a full queue holds a step).
+    mAppPtr->mRunningServerThreads = 1;
+    ZBase::SmartPtrI<ServerThread> lTimedPtr(new ServerThread(1, 0, 1, SecondsAgo(0.8), mAppPtr.Get()));
+    std::atomic<bool> lDone{false};
+    std::thread lWriter(
+        [&]
+        {
+            lTimedPtr->Run();
+            lDone = true;
+        });
+    std::size_t lTaken = 0;
+    while (!lDone)
+    {
+        std::vector<SQLItem> lItems;
+        mAppPtr->FetchSQLItem(lItems);
+        lTaken += lItems.size();
+    }
+    lWriter.join();
+    EXPECT_GT(lTaken + mAppPtr->QueueSize(), 0u);
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+}
+
+TEST_F(Writer, AFailedStepEndsTheWriterWithOneStop)
+{
+    ZBase::SmartPtrI<ServerThread> lWriterPtr(new FailingServerThread(2, 1, mAppPtr.Get()));
+    lWriterPtr->Run();
+
+    // The step before the failure was queued; the failing one added nothing.
+    EXPECT_EQ(TakeInsertKeys(), (std::vector<std::string>{"-12000"}));
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+    EXPECT_EQ(Console(),
+              L"ServerThread: #2 start running\n"
+              L"ServerThread: #2 stop running\n"
+              L"Unrecoverable error in server thread #2. Shut down the thread. Pysical Memory + virtual memory "
+              L"excceded\n");
+}

@@ -1,0 +1,175 @@
+// The SQL run's application object in the test process, against the
+// PostgreSQL test server: where a test puts its own thread creation or
+// standard input in, and shortens the run's pauses.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "codefromybimport/ybexception.h"
+#include "sqltest/metadatadatabase.h"
+#include "sqltest/modulemain.h"
+#include "sqltest/serverthread.h"
+#include "sqltest/sqltestappimpl.h"
+#include "tests/sql/pool_support.h"
+#include "tests/sqlrun/fedinput.h"
+#include "tests/sqlrun/sqlrun_support.h"
+#include "zbase/textconversion.h"
+#include "zlog/router.h"
+
+namespace
+{
+using SqlRunTest::FedInput;
+ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
+
+using SqlRunTest::CountOccurrences;
+using SqlRunTest::ReadResultLines;
+using SqlRunTest::RunConfig_t;
+
+class InProcessApp : public ZSQLTEST::SQLTestAppImpl
+{
+public:
+    using SQLTestAppImpl::mIdleReaderPauseMs;
+    using SQLTestAppImpl::mRunPollMs;
+    using SQLTestAppImpl::SQLTestAppImpl;
+
+    // The writer whose creation fails, -1 for none.
+    int mFailingWriter = -1;
+
+protected:
+    ZSQLTEST::ServerThread* CreateServerThread(int iThreadIndex, int iGenerateIDsCount, int iDurationSeconds) override
+    {
+        if (iThreadIndex == mFailingWriter)
+            throw ZSQLTEST::YbExceptionImpl(L"no thread for writer " + std::to_wstring(iThreadIndex));
+        return SQLTestAppImpl::CreateServerThread(iThreadIndex, iGenerateIDsCount, iDurationSeconds);
+    }
+};
+
+// The configuration, the catalog and the pool are process-wide and loaded
+// once: each test starts them afresh, in its own working directory.
+void ForgetLoadedState()
+{
+    ZSQLTEST::gSQLTestConfigPtr.Clear();
+    gMetadataDatabase = NULL;
+    gTableMetadata.clear();
+    gTestTableIndex.clear();
+}
+
+class InProcessRun : public SqlRunTest::SqlRunServerTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlRunServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        mOldDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(mDirectory.GetPath());
+        ZLog::SetLogFilePath(mDirectory.FilePath("kestrum.log"));
+        ForgetLoadedState();
+    }
+
+    void TearDown() override
+    {
+        // Destroying the application waits for its threads.
+        mAppPtr.Clear();
+        sqltest_support::DiscardConnectionPool();
+        ForgetLoadedState();
+        if (!mOldDirectory.empty()) std::filesystem::current_path(mOldDirectory);
+        SqlRunServerTest::TearDown();
+    }
+
+    void MakeApp(const RunConfig_t& irConfig)
+    {
+        mDirectory.WriteFile("config.json", ConfigJson(irConfig));
+        mAppPtr = new InProcessApp(ZBase::UTF8ToWideChar(mDirectory.FilePath("config.json")).str());
+        mAppPtr->mRunPollMs = 10;
+        mAppPtr->mIdleReaderPauseMs = 10;
+    }
+
+    std::string Log()
+    {
+        ZLog::FlushLog();
+        return ConfigTest::ReadWholeFile(mDirectory.FilePath("kestrum.log"));
+    }
+
+    ConfigTest::PrivateDirectory mDirectory;
+    std::filesystem::path mOldDirectory;
+    ZBase::SmartPtrI<InProcessApp> mAppPtr;
+};
+}  // namespace
+
+TEST_P(InProcessRun, AWriterWhoseCreationFailsIsLoggedAndNotCounted)
+{
+    const std::string lTable = TablePrefix() + "_a";
+    CreateRunTable(lTable);
+    RunConfig_t lConfig;
+    lConfig.mDBType = "paraccel";
+    lConfig.mSQLTypes = "1,1,1,1";
+    lConfig.mServerThreads = 3;
+    // More readers than connections: they wait for the pool in turn.
+    lConfig.mClientThreads = 6;
+    lConfig.mConnections = 2;
+    lConfig.mGenerateIDsCount = 3;
+    lConfig.mTestTableList = lTable;
+    MakeApp(lConfig);
+    mAppPtr->mFailingWriter = 1;
+
+    mAppPtr->Run(false, "");
+
+    // Two writers of three steps, each step one INSERT and one COPY item.
+    const long long lRows = 2 * 3 * 2 * lConfig.mRowsPerItem;
+    EXPECT_EQ(CountRows(lTable), lRows);
+    const std::string lLog = Log();
+    EXPECT_EQ(CountOccurrences(lLog, "Thread creation failed due to no thread for writer 1\n"), 1) << lLog;
+    EXPECT_EQ(CountOccurrences(lLog, "ServerThread: #1 "), 0);
+    for (const char* lpcWriter : {"0", "2"})
+    {
+        EXPECT_EQ(CountOccurrences(lLog, std::string("ServerThread: #") + lpcWriter + " start running"), 1);
+        EXPECT_EQ(CountOccurrences(lLog, std::string("ServerThread: #") + lpcWriter + " stop running"), 1);
+    }
+    EXPECT_EQ(CountOccurrences(lLog, "  stop running"), 6);
+    EXPECT_NE(lLog.find("mInsertRowCount = lTotalRowCount. All Insert and copy Statements succeeded"),
+              std::string::npos);
+    // The configured count stands in the line, also for the failed writer.
+    auto lLines = ReadResultLines(mDirectory.FilePath("KestrumResult.xls"));
+    ASSERT_EQ(lLines.size(), 1u);
+    ASSERT_EQ(lLines[0].size(), 15u);
+    EXPECT_EQ(lLines[0][2], "3");
+    EXPECT_EQ(lLines[0][12], std::to_string(lRows));
+    EXPECT_EQ(lLines[0][14], "match");
+}
+
+TEST_P(InProcessRun, TruncateTestTablesAsksAndProceedsOnlyOnYes)
+{
+    const std::string lPrefix = TablePrefix();
+    const std::string lFirst = lPrefix + "_a", lSecond = lPrefix + "_b";
+    for (const std::string& lTable : {lFirst, lSecond})
+    {
+        CreateRunTable(lTable);
+        Execute("insert into " + Quoted(lTable) + " values (5, 1, 1, 1.5, 'keep')");
+    }
+    RunConfig_t lConfig;
+    lConfig.mDBType = "paraccel";
+    lConfig.mTestTableList = lFirst + " " + lSecond;
+    MakeApp(lConfig);
+    mAppPtr->SelectTestTables();
+
+    {
+        FedInput lInput("ja\n");
+        EXPECT_FALSE(mAppPtr->TruncateTestTables(false));
+    }
+    EXPECT_EQ(CountRows(lFirst), 1);
+    EXPECT_EQ(CountRows(lSecond), 1);
+    {
+        FedInput lInput("YES\n");
+        EXPECT_TRUE(mAppPtr->TruncateTestTables(false));
+    }
+    EXPECT_EQ(CountRows(lFirst), 0);
+    EXPECT_EQ(CountRows(lSecond), 0);
+    EXPECT_NE(Log().find("Finish truncate table"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, InProcessRun, testing::Values(sqltest_support::kPostgres),
+                         [](const auto&) { return std::string("server"); });

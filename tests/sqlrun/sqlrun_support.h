@@ -1,0 +1,62 @@
+// Shared pieces of the SQL run's server tests: the configuration of a run,
+// the test tables, and the result file read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/config/kestrum_process.h"
+#include "tests/sql/server_fixture.h"
+
+namespace SqlRunTest
+{
+struct RunConfig_t
+{
+    std::string mDBType;
+    std::string mTestTableList;
+    std::string mSQLTypes = "2,1,1,1";
+    int mServerThreads = 2;
+    int mClientThreads = 4;
+    int mConnections = 4;
+    int mGenerateIDsCount = 4;
+    int mDurationSeconds = 0;
+    int mRowsPerItem = 10;
+    int mInsertBatchSize = 100;
+    int mCopyBatch = 30;
+};
+
+// The fields of every line of a result file.
+std::vector<std::vector<std::string>> ReadResultLines(const std::string& irPath);
+
+class SqlRunServerTest : public sqltest_support::ServerTest
+{
+protected:
+    // The type the program runs the server with: "paraccel" or "mysql".
+    std::string NativeDBType() const { return Server().mIsPostgres ? "paraccel" : "mysql"; }
+
+    // Test tables of one shape (id bigint, qty integer, small smallint,
+    // price double, note varchar), named irPrefix + "_" + a letter so that
+    // their catalog order is their order here. Dropped when the test ends.
+    std::string TablePrefix();
+    void CreateRunTable(const std::string& irName);
+    void CreateTable(const std::string& irName, const std::string& irColumns)
+    {
+        ServerTest::CreateTable(irName, irColumns);
+    }
+    long long CountRows(const std::string& irTable);
+    // The values of one column in ascending order, as text.
+    std::vector<std::string> ColumnValues(const std::string& irTable, const std::string& irColumn);
+
+    // The configuration of this server (with the copy folder of the test
+    // servers for "paraccel").
+    std::string ConfigJson(const RunConfig_t& irConfig) const;
+    // Writes config.json into the directory and runs the program there.
+    ConfigTest::KestrumResult Run(const ConfigTest::PrivateDirectory& irDirectory, const RunConfig_t& irConfig,
+                                  const std::string& irMode = "");
+};
+
+// What a failed expectation prints about a run: its output and log (the
+// program masks the password in both).
+std::string Describe(const ConfigTest::KestrumResult& irResult);
+int CountOccurrences(const std::string& irText, const std::string& irNeedle);
+}  // namespace SqlRunTest
