@@ -46,6 +46,9 @@ constexpr Rule_t kRules[] = {
     {"HY000", 1927, kConnectionLost},
     {"70100", 1927, kConnectionLost},
     {"HY000", 1053, kConnectionLost},
+    // 5014 "Write error: Broken pipe" of MariaDB Connector/C: a long text
+    // sent on a session that the server has ended meets the closed socket.
+    {"HY000", 5014, kConnectionLost},
     {"HY000", 1205, kTransient},
     // Worth another try on a fresh connection: 40001 serialization failure
     // (MariaDB deadlock 1213 too), 40P01 deadlock detected, HYT00 timeout
