@@ -1,7 +1,10 @@
 #include "codefromybimport/copyfilewriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "common/base/defines/exceptionimpl.h"
 #include "filesystem/file.h"
@@ -29,6 +32,28 @@ constexpr std::array<char, 128> MakeEscapeTable()
 }
 constexpr std::array<char, 128> kEscapeTable = MakeEscapeTable();
 
+// Writes the code point as UTF-8 and returns the end.
+char* AppendUTF8(char* ipOut, char32_t iCodePoint)
+{
+    if (iCodePoint < 0x800)
+    {
+        *ipOut++ = static_cast<char>(0xC0 | (iCodePoint >> 6));
+    }
+    else if (iCodePoint < 0x10000)
+    {
+        *ipOut++ = static_cast<char>(0xE0 | (iCodePoint >> 12));
+        *ipOut++ = static_cast<char>(0x80 | ((iCodePoint >> 6) & 0x3F));
+    }
+    else
+    {
+        *ipOut++ = static_cast<char>(0xF0 | (iCodePoint >> 18));
+        *ipOut++ = static_cast<char>(0x80 | ((iCodePoint >> 12) & 0x3F));
+        *ipOut++ = static_cast<char>(0x80 | ((iCodePoint >> 6) & 0x3F));
+    }
+    *ipOut++ = static_cast<char>(0x80 | (iCodePoint & 0x3F));
+    return ipOut;
+}
+
 std::wstring FilePrefix()
 {
     return std::wstring(ZBase::ToDecimalWString(static_cast<int>(ZBase::GetCurrentProcessID())).str()) + L"_" +
@@ -52,7 +77,8 @@ CopyFileWriter::CopyFileWriter(char iSeparator) : mSeparator(iSeparator)
     // The blocks are large already; each goes to the file at once, so a
     // failure shows in the write that caused it.
     std::setvbuf(mpStream, nullptr, _IONBF, 0);
-    mBuffer.reserve(kBlockSize + kBlockSize / 4);
+    mCapacity = kBlockSize + kBlockSize / 4;
+    mpBuffer = std::make_unique_for_overwrite<char[]>(mCapacity);
 }
 
 CopyFileWriter::~CopyFileWriter()
@@ -69,25 +95,38 @@ void CopyFileWriter::WriteTable(const ZDb::Table& irTable)
     for (std::uint32_t lRow = 0; lRow < lRowCount; ++lRow)
     {
         for (std::uint32_t lColumn = 0; lColumn < lColumnCount; ++lColumn)
-        {
-            if (lColumn > 0) mBuffer += mSeparator;
-            AppendCell(irTable.GetCell(lColumn, lRow));
-        }
-        mBuffer += '\n';
-        if (mBuffer.size() >= kBlockSize) WriteBuffer();
+            AppendCell(irTable.GetCell(lColumn, lRow), lColumn > 0);
+        MakeRoom(1);
+        mpBuffer[mUsed++] = '\n';
+        if (mUsed >= kBlockSize) WriteBuffer();
     }
 }
 
-void CopyFileWriter::AppendCell(const ZDb::Cell& irCell)
+void CopyFileWriter::MakeRoom(std::size_t iBytes)
 {
-    if (irCell.IsNull())
-    {
-        mBuffer += "\\N";
-        return;
-    }
+    if (mUsed + iBytes <= mCapacity) return;
+    // Only a cell longer than a block gets here.
+    const std::size_t lCapacity = std::max(mUsed + iBytes, 2 * mCapacity);
+    std::unique_ptr<char[]> lpBuffer = std::make_unique_for_overwrite<char[]>(lCapacity);
+    std::memcpy(lpBuffer.get(), mpBuffer.get(), mUsed);
+    mpBuffer = std::move(lpBuffer);
+    mCapacity = lCapacity;
+}
+
+void CopyFileWriter::AppendCell(const ZDb::Cell& irCell, bool iAfterSeparator)
+{
     const ZBase::SQLWString& lText = irCell.GetText();
     const char16_t* lpData = lText.data();
     const std::size_t lSize = lText.size();
+    // A UTF-16 unit takes at most three bytes, escaped or encoded.
+    MakeRoom(3 * lSize + 3);
+    char* lpOut = mpBuffer.get() + mUsed;
+    if (iAfterSeparator) *lpOut++ = mSeparator;
+    if (irCell.IsNull())
+    {
+        *lpOut++ = kEscape;
+        *lpOut++ = 'N';
+    }
     for (std::size_t lPos = 0; lPos < lSize;)
     {
         const char16_t lUnit = lpData[lPos];
@@ -96,23 +135,24 @@ void CopyFileWriter::AppendCell(const ZDb::Cell& irCell)
             ++lPos;
             if (const char lEscaped = kEscapeTable[lUnit])
             {
-                mBuffer += kEscape;
-                mBuffer += lEscaped;
+                *lpOut++ = kEscape;
+                *lpOut++ = lEscaped;
             }
             else
             {
-                mBuffer += static_cast<char>(lUnit);
+                *lpOut++ = static_cast<char>(lUnit);
             }
             continue;
         }
-        ZBase::AppendUTF8(mBuffer, ZBase::DecodeUTF16(lpData, lSize, lPos));
+        lpOut = AppendUTF8(lpOut, ZBase::DecodeUTF16(lpData, lSize, lPos));
     }
+    mUsed = static_cast<std::size_t>(lpOut - mpBuffer.get());
 }
 
 void CopyFileWriter::WriteBuffer()
 {
-    ZFileSystem::File::Write(mpStream, static_cast<const void*>(mBuffer.data()), static_cast<unsigned>(mBuffer.size()));
-    mBuffer.clear();
+    ZFileSystem::File::Write(mpStream, static_cast<const void*>(mpBuffer.get()), static_cast<unsigned>(mUsed));
+    mUsed = 0;
 }
 
 void CopyFileWriter::Close()

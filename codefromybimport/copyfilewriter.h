@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "zdb/table.h"
@@ -41,12 +42,15 @@ public:
     const std::wstring& GetPath() const { return mPath; }
 
 private:
-    void AppendCell(const ZDb::Cell& irCell);
+    void MakeRoom(std::size_t iBytes);
+    void AppendCell(const ZDb::Cell& irCell, bool iAfterSeparator);
     void WriteBuffer();
 
     std::wstring mPath;
     std::FILE* mpStream = nullptr;
-    std::string mBuffer;  // escaped text not yet written
+    std::unique_ptr<char[]> mpBuffer;  // its first mUsed bytes: escaped text not yet written
+    std::size_t mCapacity = 0;
+    std::size_t mUsed = 0;
     char mSeparator;
     bool mClosed = false;
 };

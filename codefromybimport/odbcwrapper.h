@@ -142,9 +142,10 @@ public:
     // Otherwise false and orOut untouched. Escapes iEscape, iSeparator, ","
     // and "|"; a line feed or carriage return becomes iEscape and "n" or "r".
     static bool EscapeField(const std::string& irText, char iSeparator, char iEscape, std::string& orOut);
-    // Writes all rows of the tables to a new copy file, copies it into the
-    // remote folder (gRemotePath) and deletes the local file; orPath is the
-    // copied file. Throws the file library's failures.
+    // Writes all rows of the tables to a new copy file and moves it into the
+    // remote folder (gRemotePath: a rename on one file system, else a copy
+    // and the local file deleted); orPath is the copied file. Throws the
+    // file library's failures.
     static void WriteTablesToCopyFile(std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables, std::wstring& orPath);
     // Loads all rows of the tables into the named table with one COPY of a
     // copy file, named through gCopyPath; the copied file is deleted in any

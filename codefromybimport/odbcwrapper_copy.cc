@@ -1,6 +1,7 @@
 // Copy files and the COPY that loads them: the file is written in the
-// temporary directory, copied into the folder the server reads (gRemotePath)
+// temporary directory, moved into the folder the server reads (gRemotePath)
 // and named in the COPY under the server's name for that folder (gCopyPath).
+#include <atomic>
 #include <iostream>
 
 #include "codefromybimport/copyfilewriter.h"
@@ -11,7 +12,6 @@
 #include "zbase/debugreport.h"
 #include "zbase/process.h"
 #include "zbase/processclock.h"
-#include "zdatatype/binary.h"
 
 namespace ZSQLTEST
 {
@@ -20,21 +20,17 @@ namespace
 // The folder and the server-side prefix of the single-table forms.
 const wchar_t kSingleTableFolder[] = L"P:/";
 const wchar_t kSingleTableCopyPath[] = L"/QOLV/";
-// The block in which a copy file is copied.
-constexpr std::size_t kCopyBlockSize = 1 << 20;
 
-// Copies a closed local file into the folder, readable by the server, and
-// deletes the local file; on a failure the partial copy goes too. Returns
-// the copy's path.
-std::wstring CopyIntoFolder(const std::wstring& irLocalPath, const std::wstring& irFolder)
+// Moves a closed local file into the folder, readable by the server: a
+// rename within one file system, else a copy of the bytes and the mode
+// (0644) after which the local file is deleted. On a failure neither the
+// local file nor a partial copy stays. Returns the new path.
+std::wstring MoveIntoFolder(const std::wstring& irLocalPath, const std::wstring& irFolder)
 {
     const std::wstring lDesPath = irFolder + FileNameOf(irLocalPath);
     try
     {
-        ZBase::StrongPtr<ZDataType::Binary> lBufferPtr(ZDataType::CreateBinary(kCopyBlockSize, nullptr));
-        ZFileSystem::File::Copy(irLocalPath.c_str(), lDesPath.c_str(), *lBufferPtr);
-        // The local file's mode (0644), whatever the umask made of the copy's.
-        ZFileSystem::File::CopyAttributes(irLocalPath.c_str(), lDesPath.c_str(), nullptr);
+        ZFileSystem::File::Move(irLocalPath.c_str(), lDesPath.c_str());
     }
     catch (...)
     {
@@ -42,7 +38,6 @@ std::wstring CopyIntoFolder(const std::wstring& irLocalPath, const std::wstring&
         ZFileSystem::File::Delete(irLocalPath.c_str(), nullptr);
         throw;
     }
-    ZFileSystem::File::Delete(irLocalPath.c_str(), nullptr);
     return lDesPath;
 }
 
@@ -89,7 +84,7 @@ void ODBCWrapper::WriteTablesToCopyFile(std::vector<ZBase::SmartPtrI<ZDb::Table>
     for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : irTables)
         if (!lTablePtr.IsNull()) lWriter.WriteTable(*lTablePtr);
     lWriter.Close();
-    orPath = CopyIntoFolder(lWriter.GetPath(), gRemotePath);
+    orPath = MoveIntoFolder(lWriter.GetPath(), gRemotePath);
 }
 
 void ODBCWrapper::WriteTableToCSVFile(ZDb::Table* ipTable, std::wstring& orPath)
@@ -108,7 +103,7 @@ void ODBCWrapper::WriteTableToCopyFile(ZDb::Table* ipTable, std::wstring& orPath
     lWriter.Close();
     std::wcout << ZBase::ProcessClockMs() - lStart << std::endl;
     std::wcout << ZFileSystem::File::GetSize(lWriter.GetPath().c_str()) / 1000 << std::endl;
-    orPath = CopyIntoFolder(lWriter.GetPath(), kSingleTableFolder);
+    orPath = MoveIntoFolder(lWriter.GetPath(), kSingleTableFolder);
 }
 
 ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::wstring& irCopiedPath,
@@ -169,5 +164,9 @@ bool ODBCWrapper::CopySingleTable(const wchar_t* ipTableName, ZBase::SmartPtrI<Z
     return JudgeCopy(lStatus, lError);
 }
 
-void ODBCWrapper::SetCopyBatchSize(int iCopyBatchSize) { gCopyBatchSize = iCopyBatchSize; }
+void ODBCWrapper::SetCopyBatchSize(int iCopyBatchSize)
+{
+    // Atomic like every access of the copy buffer's (odbcwrapper_buffers.cc).
+    std::atomic_ref<int>(gCopyBatchSize).store(iCopyBatchSize, std::memory_order_relaxed);
+}
 }  // namespace ZSQLTEST

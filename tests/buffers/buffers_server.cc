@@ -24,7 +24,9 @@ void BufferServerTest::SetUp()
 {
     ServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    ZSQLTEST::gPoolRecheckMilliseconds = 20;
     const char* lpcCopyFolder = std::getenv("KESTRUM_COPY_DIR");
+    if (!Server().mIsPostgres) return;
     if (!lpcCopyFolder || !*lpcCopyFolder)
         GTEST_SKIP() << "KESTRUM_COPY_DIR is not set: start the servers with scripts/servers.sh up and source "
                         "${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}/env.sh";
@@ -34,12 +36,12 @@ void BufferServerTest::SetUp()
     // The test servers run on this machine: both names of the folder agree.
     ZSQLTEST::gRemotePath = Wide(mCopyFolder);
     ZSQLTEST::gCopyPath = Wide(mCopyFolder);
-    ZSQLTEST::gPoolRecheckMilliseconds = 20;
 }
 
 void BufferServerTest::TearDown()
 {
     sqltest_support::DiscardConnectionPool();
+    mOccupantPtr.Reset(NULL);
     if (!mCopyFolder.empty())
     {
         ZSQLTEST::gRemotePath = mSavedRemotePath;
@@ -63,29 +65,51 @@ std::vector<std::string> BufferServerTest::LeftoverFiles() const
 {
     const std::string lPrefix = std::to_string(::getpid()) + "_";
     std::vector<std::string> lFiles;
-    for (const std::string& lName : FilesIn(mCopyFolder))
-        if (lName.rfind(lPrefix, 0) == 0) lFiles.push_back(mCopyFolder + lName);
+    if (!mCopyFolder.empty())
+        for (const std::string& lName : FilesIn(mCopyFolder))
+            if (lName.rfind(lPrefix, 0) == 0) lFiles.push_back(mCopyFolder + lName);
     for (const std::string& lName : FilesIn(mTemporary.Path())) lFiles.push_back(mTemporary.Path() + lName);
     return lFiles;
 }
 
-std::string BufferServerTest::CreateCopyLogin(int iMaxConnections, const std::string& irTable)
+std::string BufferServerTest::CreateLoginFor(int iMaxConnections, const std::vector<std::string>& irTables)
 {
     std::string lConnectionString = CreateLimitedLogin(iMaxConnections);
+    if (!Server().mIsPostgres) return lConnectionString;  // it may use the whole database already
     const std::string lLogin = Quoted(LoginOf(lConnectionString));
     ExecuteAsAdmin("grant pg_read_server_files to " + lLogin);
-    ExecuteAsAdmin("grant select, insert on " + Quoted(irTable) + " to " + lLogin);
+    for (const std::string& lTable : irTables)
+        ExecuteAsAdmin("grant select, insert, delete on " + Quoted(lTable) + " to " + lLogin);
     return lConnectionString;
+}
+
+void BufferServerTest::BlockThePool(const std::string& irConnectionString)
+{
+    InitPool(1, irConnectionString);
+    const std::string lSession = PooledSessionId();
+    KillSession(lSession);
+    mOccupantPtr = OpenWhenASessionIsFree(irConnectionString);
+    ASSERT_FALSE(mOccupantPtr.IsNull()) << "the killed session never gave its slot back";
+}
+
+void BufferServerTest::FreeTheSlot(const std::string& irConnectionString)
+{
+    mOccupantPtr.Reset(NULL);
+    WaitForSessionsAtMost(irConnectionString, 0);
 }
 
 void BufferServerTest::WaitForSessionsAtMost(const std::string& irConnectionString, int iCount)
 {
     const std::string lLogin = LoginOf(irConnectionString);
+    const std::string lSessions =
+        Server().mIsPostgres ? "select count(*) from pg_stat_activity where usename = '" + lLogin + "'"
+                             : "select count(*) from information_schema.processlist where user = '" + lLogin + "'";
+    // The administrator sees the sessions of every user.
+    sqltest_support::DbPtr<ZDb::Connection> lAdminPtr(Open(std::getenv(Server().mAdminVariable)));
+    ASSERT_FALSE(lAdminPtr.IsNull());
     for (int lTry = 0; lTry < 250; ++lTry)
     {
-        if (std::stoi(Text(Query("select count(*) from pg_stat_activity where usename = '" + lLogin + "'"), 0, 0)) <=
-            iCount)
-            return;
+        if (std::stoi(Text(Query(*lAdminPtr, lSessions), 0, 0)) <= iCount) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ADD_FAILURE() << "the sessions of " << lLogin << " did not end";

@@ -27,11 +27,16 @@ protected:
     // Files of this process in the copy folder and in the private temporary directory.
     std::vector<std::string> LeftoverFiles() const;
 
-    // A login limited to iMaxConnections sessions that may load copy files
-    // into irTable; returns its connection string.
-    std::string CreateCopyLogin(int iMaxConnections, const std::string& irTable);
+    // A login limited to iMaxConnections sessions that may write to the
+    // tables, with copy files too; returns its connection string.
+    std::string CreateLoginFor(int iMaxConnections, const std::vector<std::string>& irTables);
     // Waits until the login holds at most iCount sessions on the server.
     void WaitForSessionsAtMost(const std::string& irConnectionString, int iCount);
+    // For a login of one session: a pool of one wrapper whose session is
+    // killed, and another session in the login's one slot, so that neither a
+    // reconnection nor a new connection can be made until FreeTheSlot.
+    void BlockThePool(const std::string& irConnectionString);
+    void FreeTheSlot(const std::string& irConnectionString);
     // A function made for the test and dropped at its end.
     void CreateFunction(const std::string& irName, const std::string& irDefinition);
 
@@ -47,5 +52,6 @@ private:
     std::wstring mSavedRemotePath;
     std::wstring mSavedCopyPath;
     std::vector<std::string> mFunctions;
+    sqltest_support::DbPtr<ZDb::Connection> mOccupantPtr;
 };
 }  // namespace buffers_support

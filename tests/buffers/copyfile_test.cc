@@ -164,3 +164,15 @@ TEST_F(CopyFile, FilesLargerThanOneBlockAreWrittenWhole)
         lExpected += std::to_string(lValue) + "|r" + std::to_string(lValue) + "\n";
     EXPECT_EQ(CopyFileOf({MakeNumberedRows(1, lRowCount)}), lExpected);
 }
+
+TEST_F(CopyFile, ACellLongerThanABlockIsWrittenWhole)
+{
+    std::string lLong;
+    std::string lExpected = "1|";
+    for (int i = 0; i < 700000; ++i)
+    {
+        lLong += "a|漢";
+        lExpected += "a\\|漢";
+    }
+    EXPECT_EQ(CopyFileOf({MakeTable(2, {{"1", lLong}})}), lExpected + "\n");
+}
