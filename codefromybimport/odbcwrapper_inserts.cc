@@ -46,6 +46,29 @@ ZDb::STATUS ExecuteInsertText(ODBCWrapper& irWrapper, const ZBase::SQLWString& i
     return lStatus;
 }
 
+// MySQL: one multi-row INSERT inside its own transaction. A session killed
+// while the statement runs may still have committed it (the server goes on
+// after the client's read fails), and running it once more would write its
+// rows twice; an open transaction dies with the session instead. A lost
+// COMMIT runs the INSERT once more, by itself, on a new connection.
+ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
+{
+    ZDb::Error lTransactionError;
+    ExecuteInsertText(irWrapper, u"START TRANSACTION", lTransactionError);
+    ZDb::STATUS lStatus = ExecuteInsertText(irWrapper, irSQL, irError);
+
+    ODBCWrapper::StatementPtr lCommitPtr(irWrapper.GetConnection()->CreateStatement());
+    ZDb::STATUS lCommitStatus = lCommitPtr->ExecDirect(lTransactionError, u"COMMIT");
+    if (lCommitStatus == ZDb::STATUS_FAILURE &&
+        lTransactionError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST)
+    {
+        ODBCWrapper::StatementPtr lStatementPtr;
+        lStatus = irWrapper.ReconnectAndExecute(irSQL, lStatementPtr, irError);
+        irWrapper.CheckError(lStatus, irError);
+    }
+    return lStatus;
+}
+
 // INSERT INTO t (a,b) Values(?,?) becomes INSERT INTO t (a,b) Values(1,'x'),(2,'y'),...
 // with at most 100 rows per statement; MySQL writes INSERT IGNORE and keeps
 // an ON DUPLICATE KEY UPDATE tail after the rows of every statement.
@@ -94,7 +117,8 @@ ZDb::STATUS InsertRowsAsText(InsertCall_t& irCall, bool& orResult)
                                   (lBatchSQL.size() - lHead.size() + 1) * kRowsPerInsert * 5 / 4);
         }
         lBatchSQL.append(lUpdateSQL);
-        lStatus = ExecuteInsertText(irCall.mWrapper, lBatchSQL, irCall.mError);
+        lStatus = lMySQL ? ExecuteInsertInTransaction(irCall.mWrapper, lBatchSQL, irCall.mError)
+                         : ExecuteInsertText(irCall.mWrapper, lBatchSQL, irCall.mError);
         // The last statement's failure is judged by the caller; an earlier
         // one must not pass for success.
         if (lStatus == ZDb::STATUS_FAILURE && lEndRow < lRowCount)
