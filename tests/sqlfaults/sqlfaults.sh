@@ -134,7 +134,7 @@ total_rows() {  # postgres|mariadb
 
 json_string() { local s=${1//\\/\\\\}; printf '"%s"' "${s//\"/\\\"}"; }
 
-# write_config DBTYPE CONNECTION SECONDS SQLTYPES [IDS]
+# write_config DBTYPE CONNECTION SECONDS SQLTYPES [IDS [INSERT_BATCH]]
 write_config() {
     local paraccel=""
     if [[ $1 == paraccel ]]; then
@@ -145,7 +145,7 @@ write_config() {
 {"TestConfig": {"ServerThreadsCount": 2, "ClientThreadsCount": 4, "ConnectionCount": 4,
                 "GenerateIDsCount": ${5:-0}, "TestDurationSeconds": $3},
  "ODBCConfig": {"ConnectionString": $(json_string "$2"), "TestDataFile": "", "DBType": "$1"$paraccel,
-                "InsertBatchSize": 100, "TestTableList": "${TABLES[0]}, ${TABLES[1]}"},
+                "InsertBatchSize": ${6:-100}, "TestTableList": "${TABLES[0]}, ${TABLES[1]}"},
  "SQLSimulate": {"EachInsertSQLTableSize": 10, "SQLTypes": "$4"}}
 JSON
 }
