@@ -1,6 +1,7 @@
 // A wrapper's own connection: connecting, reconnecting after a lost
 // connection, and the error check of the statement operations.
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_state.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/modulemain.h"
 
@@ -17,6 +18,16 @@ using DefinitionPtr = ZBase::StrongPtr<ZDb::ConnectionDefinition, ZBase::Dispose
     std::wstring lText = irError.GetCompleteDisplayableError().str();
     YB_LOG_MESSAGE(mYbImportDatabaseInfoRouter, L"Database connection error: %1", lText);
     throw YbExceptionImpl(lText);
+}
+
+// The PostgreSQL driver sets and restores the process locale while it
+// connects, which is not safe while another thread does the same; one
+// connect at a time. Taken by every thread that connects or reconnects a
+// wrapper, and held for nothing else.
+ZSynch::CriticalSection& ConnectLock()
+{
+    static CriticalSectionPtr sLockPtr(ZSynch::CreateCriticalSection(ZSynch::LOCK_STACK_CATEGORY_DEFAULT));
+    return *sLockPtr;
 }
 }  // namespace
 
@@ -44,7 +55,12 @@ void ODBCWrapper::Connect(const ZBase::SQLWString& irConnectionString, ZDb::DATA
     mConnectionPtr.Reset(ZDb::ConnectionManagerInstance()->CreateConnection(lDefinitionPtr.GiveUp()));
 
     ZDb::Error lError;
-    if (mConnectionPtr->Connect(lError) == ZDb::STATUS_FAILURE) ThrowConnectionError(lError);
+    ZDb::STATUS lStatus;
+    {
+        ZSynch::CriticalSection::SmartLock lLock(ConnectLock());
+        lStatus = mConnectionPtr->Connect(lError);
+    }
+    if (lStatus == ZDb::STATUS_FAILURE) ThrowConnectionError(lError);
     mConnectionPtr->SetOption(300);
 }
 
@@ -53,9 +69,13 @@ ZDb::STATUS ODBCWrapper::ReconnectAndExecute(const ZBase::SQLWString& irSQL, Sta
 {
     // The old statement belongs to the lost connection; nothing else holds it.
     irStatementPtr.Reset(NULL);
-    mConnectionPtr->ResetConnection();
-    mConnectionPtr->Disconnect();
-    ZDb::STATUS lStatus = mConnectionPtr->Connect(irError);
+    ZDb::STATUS lStatus;
+    {
+        ZSynch::CriticalSection::SmartLock lLock(ConnectLock());
+        mConnectionPtr->ResetConnection();
+        mConnectionPtr->Disconnect();
+        lStatus = mConnectionPtr->Connect(irError);
+    }
     mConnectionPtr->SetOption(300);
     if (lStatus == ZDb::STATUS_FAILURE) ThrowConnectionError(irError);
     irStatementPtr.Reset(mConnectionPtr->CreateStatement());
