@@ -13,6 +13,8 @@ namespace ZSQLTEST
 namespace
 {
 constexpr std::size_t npos = SQLView::npos;
+// MariaDB/MySQL: "PROCEDURE ... already exists".
+constexpr long kProcedureExists = 1304;
 
 // The name that ends just before the "=" at iEquals: it starts after the
 // later of the last blank and the last "," before it.
@@ -136,6 +138,18 @@ ZDb::STATUS RunBatchInProcedure(InsertCall_t& irCall, const ZBase::SQLWString& i
     const ZBase::SQLWString lDeleteSP = JoinSQL({u"DROP PROCEDURE P", lFilePrefix});
 
     ZDb::STATUS lStatus = ExecuteProcedureText(irCall.mWrapper, lCreateSP, irCall.mError);
+    // The name is this thread's own, so one that exists is a leftover of
+    // this thread: a session that was lost after its CREATE had run, and
+    // the CREATE run once more on the new connection. Dropped, the
+    // procedure is created again; otherwise every later batch of the
+    // thread would fail the same way.
+    if (lStatus == ZDb::STATUS_FAILURE && irCall.mError.GetNativeError() == kProcedureExists)
+    {
+        ZDb::Error lDropError;
+        ExecuteProcedureText(irCall.mWrapper, lDeleteSP, lDropError);
+        irCall.mError = ZDb::Error();
+        lStatus = ExecuteProcedureText(irCall.mWrapper, lCreateSP, irCall.mError);
+    }
     if (lStatus == ZDb::STATUS_FAILURE)
     {
         LogDataFailure(irCall.mError, true);
