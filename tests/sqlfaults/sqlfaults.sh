@@ -39,6 +39,7 @@ show_run() {
 }
 
 cleanup() {
+    set +e
     [[ -n $INJECTOR_PID ]] && kill "$INJECTOR_PID" 2>/dev/null
     if [[ -n $PRIVATE_SERVERS ]]; then
         KESTRUM_SERVERS_DIR=$PRIVATE_SERVERS KESTRUM_PG_PORT=$PRIVATE_PORT \
@@ -180,6 +181,7 @@ expect_no_sanitizer_report() {
 # the tables equals "Total Insert and copy rows", the verdict is "match",
 # and the keyed table holds every generated key once.
 expect_matching_run() {  # postgres|mariadb rows-before
+    expect_no_sanitizer_report
     ((RUN_EXIT == 0)) || fail "exit code $RUN_EXIT"
     local sent after
     sent=$(number_after 'Total Insert and copy rows: ')
@@ -228,7 +230,11 @@ stop_injector() {
 sessions_killed() { awk '{s += $1} END {print s + 0}' "$WORK/kills.txt"; }
 kill_rounds() { awk '$1 > 0' "$WORK/kills.txt" | wc -l; }
 
-report() { echo "injected: $1; verified: $2"; }
+report() {
+    local built=""
+    [[ $BUILD_KIND == plain ]] || built=" ($BUILD_KIND build)"
+    echo "injected: $1$built; verified: $2"
+}
 
 case_pg_backends_killed() {
     start_private_pg 55444
@@ -260,7 +266,7 @@ GRANT ALL ON kestrum.* TO '$KILLED_USER'@'%';
 GRANT ALL ON kestrum.* TO '$KILLED_USER'@'localhost';
 SQL
     create_tables mariadb
-    trap 'drop_tables mariadb; mariadb_admin -e "DROP USER IF EXISTS '"'$KILLED_USER'@'%'"', '"'$KILLED_USER'@'localhost'"'" >/dev/null 2>&1; cleanup' EXIT
+    trap 'set +e; drop_tables mariadb; mariadb_admin -e "DROP USER IF EXISTS '"'$KILLED_USER'@'%'"', '"'$KILLED_USER'@'localhost'"'" >/dev/null 2>&1; cleanup' EXIT
     local before connection
     before=$(total_rows mariadb)
     connection=$(sed "s/Uid=[^;]*/Uid=$KILLED_USER/; s/Pwd=[^;]*/Pwd=$password/" <<<"$KESTRUM_MARIADB_ODBC")
@@ -271,9 +277,12 @@ SQL
     expect_matching_run mariadb "$before"
     expect_distinct_keys mariadb
     expect_no_secret "$password"
+    # A session lost after its CREATE PROCEDURE leaves the procedure behind;
+    # the thread's next UPDATE batch must not trip over it.
+    ! grep -q 'already exists' "$WORK/run/kestrum.log" || fail "an UPDATE batch met a procedure left behind"
     (($(kill_rounds) >= 3)) || fail "only $(kill_rounds) rounds found sessions to kill"
     report "KILL on all $(sessions_killed) sessions of the run in $(kill_rounds) rounds, every 5 s of a 30 s \"mysql\" run (INSERT, SELECT, UPDATE)" \
-        "exit 0, \"match\", $MATCHED_ROWS rows handed over = table growth, keys distinct, none given up, no password shown"
+        "exit 0, \"match\", $MATCHED_ROWS rows handed over = table growth, keys distinct, none given up, no UPDATE batch failed on a leftover procedure, no password shown"
 }
 
 case_pg_restarted() {
@@ -334,7 +343,7 @@ case_pg_clean_run() {
     use_shared_servers
     [[ -n ${KESTRUM_PG_ODBC:-} ]] || skip "no PostgreSQL test server"
     create_tables postgres
-    trap 'drop_tables postgres; cleanup' EXIT
+    trap 'set +e; drop_tables postgres; cleanup' EXIT
     local before; before=$(total_rows postgres)
     write_config paraccel "$KESTRUM_PG_ODBC" 0 "2,1,1,1" 60
     run_kestrum 240
@@ -343,7 +352,7 @@ case_pg_clean_run() {
     expect_distinct_keys postgres
     [[ $(count_rows postgres "${TABLES[0]}" "WHERE note = 'before'") == 0 ]] || fail "the UPDATE items did not run"
     expect_no_secret "$(password_of "$KESTRUM_PG_ODBC")"
-    report "a \"paraccel\" run of INSERT, SELECT, UPDATE and COPY items by the $BUILD_KIND build" \
+    report "none: a \"paraccel\" run of INSERT, SELECT, UPDATE and COPY items" \
         "exit 0, \"match\", $MATCHED_ROWS rows, no sanitizer report, no password shown"
 }
 
@@ -355,3 +364,4 @@ case $CASE in
     pg-clean-run) case_pg_clean_run ;;
     *) echo "unknown case $CASE" >&2; exit 2 ;;
 esac
+exit 0
