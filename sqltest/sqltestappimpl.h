@@ -139,7 +139,8 @@ protected:
     // before any thread starts; the threads only read them.
     int mFullQueueWaitMs = 10000;
     int mIdleReaderPauseMs = 1000;
-    // The SQL run's wait between two looks at the running readers.
+    // The SQL run's wait between two looks at the running readers; read by
+    // the run on the main thread only. Tests shorten it.
     int mRunPollMs = 2000;
 };
 }  // namespace ZSQLTEST

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include "sqltest/serverthread.h"
+#include "zsynch/thread.h"
 #include "tests/sqlrun/unit_app.h"
 #include "tests/workitems/workitems_support.h"
 
@@ -43,6 +45,27 @@ protected:
 
 private:
     std::int64_t mFailingSequence;
+};
+
+// A writer whose steps take a while, and which says when its body is done.
+class SlowServerThread : public ServerThread
+{
+public:
+    SlowServerThread(std::atomic<bool>* ipEnded, ZSQLTEST::SQLTestAppImpl* ipApp)
+        : ServerThread(0, 5, 0, ZDataType::DateTime::NowUTC(), ipApp), mpEnded(ipEnded)
+    {
+    }
+    void Run() override
+    {
+        ServerThread::Run();
+        *mpEnded = true;
+    }
+
+protected:
+    void AddItems(std::int64_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+private:
+    std::atomic<bool>* mpEnded;
 };
 
 class Writer : public UnitAppTest
@@ -129,4 +152,17 @@ TEST_F(Writer, AFailedStepEndsTheWriterWithOneStop)
               L"ServerThread: #2 stop running\n"
               L"Unrecoverable error in server thread #2. Shut down the thread. Pysical Memory + virtual memory "
               L"excceded\n");
+}
+
+TEST_F(Writer, TheApplicationWaitsForItsThreadsBeforeItGoes)
+{
+    std::atomic<bool> lEnded{false};
+    ZBase::SmartPtrI<ServerThread> lWriterPtr(new SlowServerThread(&lEnded, mAppPtr.Get()));
+    mAppPtr->mThreadPtrs = new SqlRunTest::UnitApp::ThreadPtr[1];
+    SqlRunTest::UnitApp::ThreadPtr lThreadPtr(ZSynch::SpawnThread(lWriterPtr.Get()));
+    mAppPtr->mThreadPtrs[0] = lThreadPtr;
+
+    // The writer still works and reaches the application at its end.
+    mAppPtr.Clear();
+    EXPECT_TRUE(lEnded);
 }

@@ -28,7 +28,9 @@ public:
     using SQLTestAppImpl::mRunningServerThreads;
     using SQLTestAppImpl::mSelectCount;
     using SQLTestAppImpl::mUpdateCount;
+    using SQLTestAppImpl::mThreadPtrs;
     using SQLTestAppImpl::SQLTestAppImpl;
+    using SQLTestAppImpl::ThreadPtr;
 
     std::size_t QueueSize();
     void Push(const ZSQLTEST::SQLItem& irItem);
