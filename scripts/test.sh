@@ -15,6 +15,12 @@ sanitizers=1
 
 scripts/install-deps.sh
 
+# Test processes that end without the MongoDB driver's cleanup (death tests,
+# killed runs) would leave its shared-memory counters behind in /dev/shm, and
+# a later process with the same id would warn on stderr. The counters are
+# not needed here.
+export MONGOC_DISABLE_SHM=1
+
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -DKESTRUM_WERROR=ON "$@" >/dev/null
