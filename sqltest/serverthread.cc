@@ -19,7 +19,7 @@ ServerThread::ServerThread(int iThreadIndex, int iGenerateIDsCount, int iDuratio
     YB_LOG_MESSAGE(mYbImportInfoRouter, L"ServerThread: #%1 start running", iThreadIndex);
 }
 
-void ServerThread::AddItems(std::int64_t iSequence) { mpApp->AddSQLItems(mThreadIndex, iSequence); }
+bool ServerThread::AddItems(std::int64_t iSequence) { return mpApp->AddSQLItems(mThreadIndex, iSequence); }
 
 void ServerThread::Run()
 {
@@ -31,7 +31,7 @@ void ServerThread::Run()
         {
             if (mGenerateIDsCount > 0 && i >= mGenerateIDsCount) break;
             if (mDurationSeconds > 0 && lSpan.GetTotalSeconds() >= mDurationSeconds) break;
-            AddItems(i);
+            if (!AddItems(i)) break;  // the queue is full and no reader is left
             ++i;
             lSpan = ZDataType::DateTime::NowUTC() - mStartTime;
         }

@@ -37,7 +37,8 @@ public:
 
 protected:
     // One step: the application generates and queues a batch.
-    virtual void AddItems(std::int64_t iSequence);
+    // False when the writer is to stop: no reader is left to take its items.
+    virtual bool AddItems(std::int64_t iSequence);
 
     SQLTestAppImpl* mpApp;
     int mThreadIndex;

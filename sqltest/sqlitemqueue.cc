@@ -23,11 +23,15 @@ bool SQLTestAppImpl::IsSQLQueueFull()
     return mSQLItemQueue.size() > kQueueWaitThreshold;
 }
 
-void SQLTestAppImpl::AddSQLItems(int iThreadIndex, std::int64_t iSequence)
+bool SQLTestAppImpl::AddSQLItems(int iThreadIndex, std::int64_t iSequence)
 {
     // The test and the append are separate lock scopes: writers that pass
     // the test together each append their whole batch.
-    while (IsSQLQueueFull()) ZBase::Sleep(mFullQueueWaitMs);
+    while (IsSQLQueueFull())
+    {
+        if (mReadersEnded) return false;
+        ZBase::Sleep(mFullQueueWaitMs);
+    }
 
     std::vector<SQLItem> lSQLItemVect;
     GenerateSQLItems(iThreadIndex, iSequence, mEachInsertSQLTableSize, mQueueSQLTypes, lSQLItemVect);
@@ -35,6 +39,7 @@ void SQLTestAppImpl::AddSQLItems(int iThreadIndex, std::int64_t iSequence)
     ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
     mSQLItemQueue.insert(mSQLItemQueue.end(), std::make_move_iterator(lSQLItemVect.begin()),
                          std::make_move_iterator(lSQLItemVect.end()));
+    return true;
 }
 
 void SQLTestAppImpl::FetchSQLItem(std::vector<SQLItem>& irItems)

@@ -69,6 +69,7 @@ void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
     const int lClientSlots = lClientThreadsCount > 0 ? lClientThreadsCount : 0;
     mRunningClientThreads = 0;
     mRunningServerThreads = 0;
+    mReadersEnded = false;
     // The handles of an earlier run on this object: deleting them waits for
     // those threads, which have ended or end by their own limits.
     delete[] mThreadPtrs;
@@ -148,6 +149,8 @@ void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
         ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
         lDone = mRunningClientThreads <= 0;
     }
+    // Writers still waiting on a full queue end instead of waiting for ever.
+    mReadersEnded = true;
 
     ODBCWrapper::FinalFlush();
 

@@ -2,6 +2,7 @@
 // share (operation counters, running-thread counts) and the two runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -64,9 +65,10 @@ public:
     // The item queue (sqlitemqueue.cc). Writers add a generated batch,
     // waiting while more than 10000 items are queued; readers take the
     // newest item. The stop operations count the threads off under
-    // mThreadCountLock.
+    // mThreadCountLock. AddSQLItems returns false, adding nothing, when the
+    // queue is full and no reader is left to take from it: the writer ends.
     bool IsSQLQueueFull();
-    void AddSQLItems(int iThreadIndex, std::int64_t iSequence);
+    bool AddSQLItems(int iThreadIndex, std::int64_t iSequence);
     void FetchSQLItem(std::vector<ZSQLTEST::SQLItem>& irItems);
     void ServerThreadStopped(int iThreadIndex);
     void ClientThreadStopped(int iThreadIndex);
@@ -142,5 +144,9 @@ protected:
     // The SQL run's wait between two looks at the running readers; read by
     // the run on the main thread only. Tests shorten it.
     int mRunPollMs = 2000;
+    // Set by the SQL run once no reader thread runs any more (reset when a
+    // run starts); read by writers waiting on a full queue, which would
+    // otherwise wait for ever and keep the run's end waiting for them.
+    std::atomic<bool> mReadersEnded{false};
 };
 }  // namespace ZSQLTEST

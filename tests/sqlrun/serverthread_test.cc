@@ -37,10 +37,10 @@ public:
     }
 
 protected:
-    void AddItems(std::int64_t iSequence) override
+    bool AddItems(std::int64_t iSequence) override
     {
         if (iSequence == mFailingSequence) throw std::bad_alloc();
-        ServerThread::AddItems(iSequence);
+        return ServerThread::AddItems(iSequence);
     }
 
 private:
@@ -62,7 +62,11 @@ public:
     }
 
 protected:
-    void AddItems(std::int64_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+    bool AddItems(std::int64_t) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    }
 
 private:
     std::atomic<bool>* mpEnded;
@@ -106,6 +110,24 @@ TEST_F(Writer, MakesExactlyTheCountedStepsThenStops)
     EXPECT_EQ(TakeInsertKeys(), (std::vector<std::string>{"-34000", "-24000", "-14000"}));
     EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
     EXPECT_EQ(Console(), L"ServerThread: #4 start running\nServerThread: #4 stop running\n");
+}
+
+// Without a limit of its own, a writer facing a full queue after every
+// reader has ended would wait for ever, and the application's end with it.
+TEST_F(Writer, EndsWhenTheQueueIsFullAndNoReaderIsLeft)
+{
+    ZBase::SmartPtrI<ZDb::Table> lTablePtr;
+    for (int i = 0; i < 10001; ++i) mAppPtr->Push(SQLItem(ZBase::SQLWString(u"select 1"), lTablePtr, 0, {}));
+    mAppPtr->mFullQueueWaitMs = 1;
+    ZBase::SmartPtrI<ServerThread> lWriterPtr(new ServerThread(0, 0, 0, ZDataType::DateTime::NowUTC(), mAppPtr.Get()));
+    std::thread lWriter([&lWriterPtr] { lWriterPtr->Run(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    mAppPtr->mReadersEnded = true;
+    lWriter.join();
+
+    EXPECT_EQ(mAppPtr->QueueSize(), 10001u);
+    EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
+    EXPECT_EQ(Console(), L"ServerThread: #0 start running\nServerThread: #0 stop running\n");
 }
 
 TEST_F(Writer, CountsTimeFromItsCreation)

@@ -24,6 +24,7 @@ public:
     using SQLTestAppImpl::mInsertCount;
     using SQLTestAppImpl::mInsertRowCount;
     using SQLTestAppImpl::mQueueSQLTypes;
+    using SQLTestAppImpl::mReadersEnded;
     using SQLTestAppImpl::mRunningClientThreads;
     using SQLTestAppImpl::mRunningServerThreads;
     using SQLTestAppImpl::mSelectCount;
