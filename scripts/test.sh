@@ -39,6 +39,9 @@ if [ -x scripts/servers.sh ]; then
 fi
 
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+# The fault tests' one-line reports: what each injected and what it verified.
+echo "Fault test reports:"
+grep -h '^injected: ' build/Testing/Temporary/LastTest.log | sort -u || true
 
 if [ "$sanitizers" = 1 ]; then
   build build-asan -DKESTRUM_SANITIZE=address
