@@ -1,5 +1,7 @@
 #include "tests/sqlrun/unit_app.h"
 
+#include "tests/workitems/workitems_support.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -15,25 +17,7 @@ namespace
 {
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-// A private folder with the configuration, written once: the configuration
-// is loaded once per process.
-std::wstring ConfigPath()
-{
-    static const std::string sFolder = []
-    {
-        std::string lTemplate = "/tmp/kestrum-sqlrun-unit-XXXXXX";
-        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        ZLog::SetLogFilePath(lTemplate + "/kestrum.log");
-        std::ofstream(lTemplate + "/testdata.json") << "{\"data\": []}\n";
-        std::ofstream(lTemplate + "/app.json")
-            << "{\"TestConfig\": {}, \"ODBCConfig\": {\"ConnectionString\": \"127.0.0.1:1\", \"DBType\": \"mongodb\","
-               " \"TestDataFile\": \"" +
-                   lTemplate + "/testdata.json\", \"TestTableList\": \"" + kTestTableList +
-                   "\"}, \"SQLSimulate\": {\"SQLTypes\": \"1,0,0,0\"}}";
-        return lTemplate;
-    }();
-    return ZBase::UTF8ToWideChar(sFolder + "/app.json").str();
-}
+std::wstring ConfigPath() { return WorkItemsTest::WriteAppConfiguration("kestrum-sqlrun-unit", kTestTableList, "1,0,0,0"); }
 }  // namespace
 
 const char* const kTestTableList = "Orders, items,t";

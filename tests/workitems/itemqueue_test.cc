@@ -53,26 +53,7 @@ public:
     }
 };
 
-// A private folder with a MongoDB configuration, written once: the
-// configuration is loaded once per process.
-std::wstring ConfigPath()
-{
-    static const std::string sFolder = []
-    {
-        std::string lTemplate = "/tmp/kestrum-workitems-XXXXXX";
-        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        ZLog::SetLogFilePath(lTemplate + "/kestrum.log");
-        std::ofstream(lTemplate + "/testdata.json") << "{\"data\": []}\n";
-        std::ofstream(lTemplate + "/app.json")
-            << "{\"TestConfig\": {}, \"ODBCConfig\": {\"ConnectionString\": \"127.0.0.1:1\", \"DBType\": \"mongodb\","
-               " \"TestDataFile\": \"" +
-                   lTemplate +
-                   "/testdata.json\", \"TestTableList\": \"t\"},"
-                   " \"SQLSimulate\": {\"SQLTypes\": \"1,1,1,1\"}}";
-        return lTemplate;
-    }();
-    return ZBase::UTF8ToWideChar(sFolder + "/app.json").str();
-}
+std::wstring ConfigPath() { return WorkItemsTest::WriteAppConfiguration("kestrum-workitems", "t", "1,1,1,1"); }
 
 class ItemQueue : public ::testing::Test
 {

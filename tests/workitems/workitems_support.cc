@@ -1,11 +1,35 @@
 #include "workitems_support.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <fstream>
+#include <stdexcept>
 
 #include "zbase/textconversion.h"
+#include "zlog/router.h"
 
 namespace WorkItemsTest
 {
+std::wstring WriteAppConfiguration(const char* ipcFolderPrefix, const std::string& irTableList,
+                                   const std::string& irSQLTypes)
+{
+    static const std::string sFolder = [&]
+    {
+        std::string lTemplate = std::string("/tmp/") + ipcFolderPrefix + "-XXXXXX";
+        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        ZLog::SetLogFilePath(lTemplate + "/kestrum.log");
+        std::ofstream(lTemplate + "/testdata.json") << "{\"data\": []}\n";
+        std::ofstream(lTemplate + "/app.json")
+            << "{\"TestConfig\": {}, \"ODBCConfig\": {\"ConnectionString\": \"127.0.0.1:1\", \"DBType\": \"mongodb\","
+               " \"TestDataFile\": \"" +
+                   lTemplate + "/testdata.json\", \"TestTableList\": \"" + irTableList +
+                   "\"}, \"SQLSimulate\": {\"SQLTypes\": \"" + irSQLTypes + "\"}}";
+        return lTemplate;
+    }();
+    return ZBase::UTF8ToWideChar(sFolder + "/app.json").str();
+}
+
 TestCatalog::TestCatalog() : mSavedMetadata(gTableMetadata), mSavedIndex(gTestTableIndex)
 {
     gTableMetadata.clear();

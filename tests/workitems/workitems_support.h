@@ -12,6 +12,14 @@
 
 namespace WorkItemsTest
 {
+// Writes, once per process, a MongoDB configuration (the branch of the
+// application that needs no database) with the given TestTableList and
+// SQLTypes into a private folder under /tmp, points the log there, and
+// returns the configuration's path. The configuration is loaded once per
+// process, so later calls return the same path whatever they pass.
+std::wstring WriteAppConfiguration(const char* ipcFolderPrefix, const std::string& irTableList,
+                                   const std::string& irSQLTypes);
+
 struct ColumnSpec_t
 {
     std::string mName;
