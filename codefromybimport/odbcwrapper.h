@@ -58,6 +58,10 @@ public:
 
     ZDb::Connection* GetConnection() const { return mConnectionPtr.Get(); }
     ZDb::DATABASE_TYPE GetDBType() const { return mDBType; }
+    // MySQL: the server's id of the connection's session once it has been
+    // asked for (CONNECTION_ID()); 0 before, and again after every connect.
+    std::int64_t GetSessionId() const { return mSessionId; }
+    void SetSessionId(std::int64_t iSessionId) { mSessionId = iSessionId; }
 
     // Copy-file settings, from the configuration load (main thread, before
     // any worker exists).
@@ -235,6 +239,7 @@ private:
     std::int32_t mSelectCost;  // ms spent in queries
     std::int32_t mOtherCost;   // ms spent in other statements
     ZDb::DATABASE_TYPE mDBType;
+    std::int64_t mSessionId = 0;     // of the connection in hand; 0 unknown
     std::vector<bool> mNumberFlags;  // of the statement in hand
 
     // The COPY of a file in the remote folder, named to the server under

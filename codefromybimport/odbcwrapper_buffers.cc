@@ -4,6 +4,7 @@
 // database work, so a batch being written belongs to its writer alone.
 #include <atomic>
 
+#include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_retry.h"
 #include "codefromybimport/odbcwrapper_state.h"
 
@@ -78,9 +79,11 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
         }
     }
 
+    InsertProgress_t lProgress{lTableToWrite.Get()};
+    InsertProgressScope lProgressScope(lProgress);
     const bool lWritten = RunWithRetry(
         irFlags, [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTableToWrite, iForce); });
-    if (!lWritten) ReportRowsGivenUpForStatement(lTableToWrite->GetRowCount(), lSQL);
+    if (!lWritten) ReportRowsGivenUpForStatement(lTableToWrite->GetRowCount() - lProgress.mRowsDone, lSQL);
 }
 
 void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<bool>& irFlags,

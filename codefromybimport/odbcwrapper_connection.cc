@@ -47,6 +47,7 @@ ODBCWrapper::~ODBCWrapper() = default;
 void ODBCWrapper::Connect(const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iType)
 {
     mDBType = iType;
+    mSessionId = 0;
     ZDb::ConnectionManagerInstance()->SetOption(10);
     DefinitionFactoryPtr lDefinitionFactoryPtr(
         ZDb::CreateConnectionDefinitionFactory(irConnectionString, iType, ZDb::DB_DRIVER_EXECUTION_MODE_SYNCHRONOUS));
@@ -69,6 +70,7 @@ ZDb::STATUS ODBCWrapper::ReconnectAndExecute(const ZBase::SQLWString& irSQL, Sta
 {
     // The old statement belongs to the lost connection; nothing else holds it.
     irStatementPtr.Reset(NULL);
+    mSessionId = 0;
     ZDb::STATUS lStatus;
     {
         ZSynch::CriticalSection::SmartLock lLock(ConnectLock());

@@ -2,6 +2,7 @@
 // written entry by entry on one wrapper, with the attempts of the retry
 // pattern for each entry. Each flush takes its wrapper before its buffer
 // lock and holds the lock to the end, pauses included.
+#include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_retry.h"
 #include "codefromybimport/odbcwrapper_state.h"
 #include "sqltest/modulemain.h"
@@ -67,6 +68,8 @@ void ODBCWrapper::FlushInsertionBuffer()
     {
         const std::wstring& lSQL = lEntry->first;
         ZBase::SmartPtrI<ZDb::Table> lTablePtr(lEntry->second);
+        InsertProgress_t lProgress{lTablePtr.Get()};
+        InsertProgressScope lProgressScope(lProgress);
         const bool lWritten = RunAttempts(lpConn, gInsertionFlags[lSQL], [&](ODBCWrapper& irConn) {
             irConn.Insert(lSQL.c_str(), lTablePtr, false);
         });
@@ -74,7 +77,8 @@ void ODBCWrapper::FlushInsertionBuffer()
         {
             LogFlushGiveUp();
             for (auto lLeft = lEntry; lLeft != gInsertionBuffer.end(); ++lLeft)
-                ReportRowsGivenUpForStatement(lLeft->second->GetRowCount(), lLeft->first);
+                ReportRowsGivenUpForStatement(
+                    lLeft->second->GetRowCount() - (lLeft == lEntry ? lProgress.mRowsDone : 0), lLeft->first);
             return;
         }
         lEntry->second.Clear();

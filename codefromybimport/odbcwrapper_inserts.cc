@@ -12,6 +12,9 @@ namespace
 constexpr std::uint32_t kRowsPerInsert = 100;
 constexpr std::size_t npos = SQLView::npos;
 
+// The progress of the retried write this thread runs, if any.
+thread_local InsertProgress_t* tpInsertProgress = nullptr;
+
 // The positions of a MySQL "ON DUPLICATE KEY UPDATE" tail: where "on "
 // starts, or npos when the text has none.
 std::size_t FindDuplicateKeyTail(SQLView iSearch)
@@ -26,6 +29,18 @@ std::size_t FindDuplicateKeyTail(SQLView iSearch)
     return npos;
 }
 }  // namespace
+
+InsertProgressScope::InsertProgressScope(InsertProgress_t& irProgress) : mpPrevious(tpInsertProgress)
+{
+    tpInsertProgress = &irProgress;
+}
+
+InsertProgressScope::~InsertProgressScope() { tpInsertProgress = mpPrevious; }
+
+InsertProgress_t* InsertProgressOf(const ZDb::Table& irTable)
+{
+    return tpInsertProgress && tpInsertProgress->mpTable == &irTable ? tpInsertProgress : nullptr;
+}
 
 ZDb::STATUS ExecuteWithReconnect(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL,
                                  ODBCWrapper::StatementPtr& orStatementPtr, ZDb::Error& irError)
@@ -43,29 +58,6 @@ ZDb::STATUS ExecuteInsertText(ODBCWrapper& irWrapper, const ZBase::SQLWString& i
     ODBCWrapper::StatementPtr lStatementPtr;
     ZDb::STATUS lStatus = ExecuteWithReconnect(irWrapper, irSQL, lStatementPtr, irError);
     irWrapper.CheckError(lStatus, irError);
-    return lStatus;
-}
-
-// MySQL: one multi-row INSERT inside its own transaction. A session killed
-// while the statement runs may still have committed it (the server goes on
-// after the client's read fails), and running it once more would write its
-// rows twice; an open transaction dies with the session instead. A lost
-// COMMIT runs the INSERT once more, by itself, on a new connection.
-ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
-{
-    ZDb::Error lTransactionError;
-    ExecuteInsertText(irWrapper, u"START TRANSACTION", lTransactionError);
-    ZDb::STATUS lStatus = ExecuteInsertText(irWrapper, irSQL, irError);
-
-    ODBCWrapper::StatementPtr lCommitPtr(irWrapper.GetConnection()->CreateStatement());
-    ZDb::STATUS lCommitStatus = lCommitPtr->ExecDirect(lTransactionError, u"COMMIT");
-    if (lCommitStatus == ZDb::STATUS_FAILURE &&
-        lTransactionError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST)
-    {
-        ODBCWrapper::StatementPtr lStatementPtr;
-        lStatus = irWrapper.ReconnectAndExecute(irSQL, lStatementPtr, irError);
-        irWrapper.CheckError(lStatus, irError);
-    }
     return lStatus;
 }
 
@@ -103,7 +95,9 @@ ZDb::STATUS InsertRowsAsText(InsertCall_t& irCall, bool& orResult)
     ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
     ZBase::SQLWString lBatchSQL;
     const std::uint32_t lRowCount = irCall.mTable.GetRowCount();
-    for (std::uint32_t lFirstRow = 0; lFirstRow < lRowCount; lFirstRow += kRowsPerInsert)
+    InsertProgress_t* lpProgress = InsertProgressOf(irCall.mTable);
+    const std::uint32_t lStartRow = lpProgress ? lpProgress->mRowsDone : 0;
+    for (std::uint32_t lFirstRow = lStartRow; lFirstRow < lRowCount; lFirstRow += kRowsPerInsert)
     {
         const std::uint32_t lEndRow = lRowCount - lFirstRow > kRowsPerInsert ? lFirstRow + kRowsPerInsert : lRowCount;
         lBatchSQL.assign(lHead);
@@ -112,13 +106,14 @@ ZDb::STATUS InsertRowsAsText(InsertCall_t& irCall, bool& orResult)
             if (lRow != lFirstRow) lBatchSQL.push_back(u',');
             lQuestionMarkString.AppendFilled(lBatchSQL, lValueText(lRow), lNumberFlag, irCall.mType);
             // The first row tells how long a statement of this table grows.
-            if (lRow == 0)
+            if (lRow == lStartRow)
                 lBatchSQL.reserve(lHead.size() + lUpdateSQL.size() +
                                   (lBatchSQL.size() - lHead.size() + 1) * kRowsPerInsert * 5 / 4);
         }
         lBatchSQL.append(lUpdateSQL);
         lStatus = lMySQL ? ExecuteInsertInTransaction(irCall.mWrapper, lBatchSQL, irCall.mError)
                          : ExecuteInsertText(irCall.mWrapper, lBatchSQL, irCall.mError);
+        if (lpProgress) lpProgress->mRowsDone = lEndRow;
         // The last statement's failure is judged by the caller; an earlier
         // one must not pass for success.
         if (lStatus == ZDb::STATUS_FAILURE && lEndRow < lRowCount)

@@ -16,8 +16,9 @@ namespace
 std::atomic<ODBCWrapper::RetryPauseFunction> gRetryPause{nullptr};
 // Rows given up since the start; any thread adds, the SQL run reads.
 std::atomic<std::uint64_t> gRowsGivenUp{0};
+}  // namespace
 
-void Pause()
+void PauseBeforeNextAttempt()
 {
     ODBCWrapper::RetryPauseFunction lpPause = gRetryPause.load();
     if (lpPause)
@@ -26,6 +27,8 @@ void Pause()
         ZBase::Sleep(ODBCWrapper::kRetryPauseMilliseconds);
 }
 
+namespace
+{
 // A wrapper made for a new attempt, with the pool's connection settings; it
 // is the operation's own until it is given back.
 ODBCWrapper* NewConnectedWrapper()
@@ -84,7 +87,7 @@ bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
         catch (...)
         {
             if (iorpConn) Discard(iorpConn);
-            Pause();
+            PauseBeforeNextAttempt();
         }
     }
     return false;

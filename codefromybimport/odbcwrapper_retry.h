@@ -31,4 +31,8 @@ bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODB
 // for, and counted in ODBCWrapper::GetRowsGivenUp.
 void ReportRowsGivenUpForStatement(std::uint64_t iRowCount, const std::wstring& irSQL);
 void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTableName);
+
+// The pause between two attempts: ODBCWrapper::kRetryPauseMilliseconds, or
+// what a test set with ODBCWrapper::SetRetryPause.
+void PauseBeforeNextAttempt();
 }  // namespace ZSQLTEST

@@ -205,3 +205,44 @@ TEST_P(CopyRetryServerTest, ACopyEntryGivenUpInTheFlushKeepsItsKeysAndTheInserti
     EXPECT_EQ(ZSQLTEST::gFreeConnectionPool.size(), 1u);
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string>());
 }
+
+TEST_P(RetryServerTest, ARetriedInsertGoesOnAfterTheStatementsThatWentThrough)
+{
+    // 250 rows go in three statements; the second one meets a
+    // serialization failure once (a sequence keeps count across the
+    // rollback), which ends the attempt. The retry writes rows 100 to 249
+    // only: rows 0 to 99 are in the table already.
+    const std::string lTable = UniqueName("resume");
+    CreateTable(lTable, "(a integer, b text)");
+    const std::string lSequence = UniqueName("once");
+    const std::string lTrigger = UniqueName("refuse");
+    Execute("create sequence " + Quoted(lSequence));
+    if (Server().mIsPostgres)
+    {
+        CreateFunction(lTrigger, "() returns trigger language plpgsql as $$ begin if new.a = 149 and nextval('" +
+                                     Quoted(lSequence) +
+                                     "') = 1 then raise exception using errcode = '40001'; end if; "
+                                     "return new; end $$");
+        Execute("create trigger " + Quoted(lTrigger) + " before insert on " + Quoted(lTable) +
+                " for each row execute function " + Quoted(lTrigger) + "()");
+    }
+    else
+    {
+        Execute("create trigger " + Quoted(lTrigger) + " before insert on " + Quoted(lTable) +
+                " for each row begin if new.a = 149 and nextval(" + Quoted(lSequence) +
+                ") = 1 then signal sqlstate '40001'; end if; end");
+    }
+    InitPool(1);
+    ODBCWrapper::SetInsertBatchSize(250);
+    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
+    ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(0, 250);
+    ODBCWrapper::InsertWithBuffer((L"INSERT INTO " + WideQuoted(lTable) + L" (a,b) Values(?,?)").c_str(),
+                                  {true, false}, lTablePtr, false);
+
+    EXPECT_EQ(mPauses.Count(), 1);
+    EXPECT_EQ(CountRows(lTable), 250);
+    EXPECT_EQ(Text(Query("select count(distinct a) from " + Quoted(lTable)), 0, 0), "250");
+    EXPECT_EQ(ODBCWrapper::GetRowsGivenUp(), lGivenUpBefore);
+    Execute("drop table " + Quoted(lTable));  // its trigger goes with it
+    Execute("drop sequence " + Quoted(lSequence));
+}

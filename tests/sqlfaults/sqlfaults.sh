@@ -188,18 +188,9 @@ expect_matching_run() {  # postgres|mariadb rows-before
     after=$(total_rows "$1")
     [[ -n $sent ]] || fail "no total of rows"
     ((sent > 0)) || fail "no row was handed over"
-    COMMIT_WINDOW_NOTE=""
-    if ((after - $2 > sent)) && [[ ${ALLOW_COMMIT_WINDOW_DOUBLES:-0} == 1 ]]; then
-        # Known and still open: a session killed while its COMMIT is in
-        # flight leaves the outcome unknown to the client, and the retry can
-        # write those rows a second time. Said in the report line, not hidden.
-        COMMIT_WINDOW_NOTE="; KNOWN OPEN FAULT: $((after - $2 - sent)) rows written twice (a session killed during its COMMIT)"
-        [[ $(verdict) == "not match" ]] || fail "verdict '$(verdict)' although the tables grew by more than was handed over"
-    else
-        ((after - $2 == sent)) || fail "the tables grew by $((after - $2)) rows, $sent were handed over"
-        [[ $(verdict) == match ]] || fail "verdict '$(verdict)'"
-        grep -q 'All Insert and copy Statements succeeded' "$WORK/run/console.txt" || fail "no success line"
-    fi
+    ((after - $2 == sent)) || fail "the tables grew by $((after - $2)) rows, $sent were handed over"
+    [[ $(verdict) == match ]] || fail "verdict '$(verdict)'"
+    grep -q 'All Insert and copy Statements succeeded' "$WORK/run/console.txt" || fail "no success line"
     grep -q '^Rows given up after repeated failures: 0$' "$WORK/run/console.txt" || fail "rows were given up"
     MATCHED_ROWS=$sent
 }
@@ -283,7 +274,7 @@ SQL
     start_killer mariadb 5
     run_kestrum 150
     stop_injector
-    ALLOW_COMMIT_WINDOW_DOUBLES=1 expect_matching_run mariadb "$before"
+    expect_matching_run mariadb "$before"
     expect_distinct_keys mariadb
     expect_no_secret "$password"
     # A session lost after its CREATE PROCEDURE leaves the procedure behind;
@@ -291,7 +282,7 @@ SQL
     ! grep -q 'already exists' "$WORK/run/kestrum.log" || fail "an UPDATE batch met a procedure left behind"
     (($(kill_rounds) >= 3)) || fail "only $(kill_rounds) rounds found sessions to kill"
     report "KILL on all $(sessions_killed) sessions of the run in $(kill_rounds) rounds, every 5 s of a 30 s \"mysql\" run (INSERT, SELECT, UPDATE)" \
-        "exit 0, \"match\", $MATCHED_ROWS rows handed over = table growth, keys distinct, none given up, no UPDATE batch failed on a leftover procedure, no password shown$COMMIT_WINDOW_NOTE"
+        "exit 0, \"match\", $MATCHED_ROWS rows handed over = table growth, keys distinct, none given up, no UPDATE batch failed on a leftover procedure, no password shown"
 }
 
 case_pg_restarted() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_state.h"
 #include "tests/statements/statements_support.h"
 #include "zbase/process.h"
@@ -38,6 +39,12 @@ protected:
         return MakeRows({"a", "b"}, lRows);
     }
 
+public:
+    void KillSessionForTest(const std::string& irSession) { KillSession(irSession); }
+    void ExecuteForTest(const std::string& irSQL) { Execute(irSQL); }
+    using WrapperTest::WaitUntilTheSessionHasEnded;
+
+protected:
     bool TableExists(const std::string& irName)
     {
         return Text(Query("select count(*) from information_schema.tables where table_schema = database() and "
@@ -113,6 +120,51 @@ TEST_P(InsertsTest, MySQLKeepsTheDuplicateKeyTailOfEveryStatement)
     EXPECT_EQ(Count(lTable), "160");
     EXPECT_EQ(Rows("select b from " + Quoted(lTable) + " where a in (1, 150) order by a"),
               (std::vector<std::string>{"r1", "r150"}));
+}
+
+// The session ends between XA PREPARE and XA COMMIT, the way a KILL during
+// COMMIT leaves it: the transaction may still be prepared, or already
+// committed although the client saw only the lost connection. Either way
+// the rows are there once.
+struct LostCommit_t
+{
+    const char* mName;
+    bool mCommittedElsewhere;  // committed before the client finds out
+};
+InsertsTest* gLostCommitTest = nullptr;
+const LostCommit_t* gLostCommitCase = nullptr;
+
+void KillBeforeCommit(ZSQLTEST::ODBCWrapper& irWrapper, const ZBase::SQLWString& irXid)
+{
+    InsertsTest& lTest = *gLostCommitTest;
+    const std::string lSession = std::to_string(irWrapper.GetSessionId());
+    lTest.KillSessionForTest(lSession);
+    if (gLostCommitCase->mCommittedElsewhere)
+    {
+        lTest.WaitUntilTheSessionHasEnded(lSession);
+        lTest.ExecuteForTest("XA COMMIT " + std::string(irXid.begin(), irXid.end()));
+    }
+}
+
+TEST_P(InsertsTest, MySQLWritesTheRowsOfALostCommitOnce)
+{
+    SKIP_UNLESS_MYSQL();
+    const LostCommit_t lCases[] = {{"still prepared", false}, {"committed meanwhile", true}};
+    for (const LostCommit_t& lCase : lCases)
+    {
+        SCOPED_TRACE(lCase.mName);
+        std::string lTable = UniqueName("lostcommit");
+        CreateTable(lTable, "(a integer, b varchar(20))");  // no key: a second write would show
+        gLostCommitTest = this;
+        gLostCommitCase = &lCase;
+        ZSQLTEST::SetBeforeXACommitHook(KillBeforeCommit);
+        const bool lWritten = Insert("INSERT INTO " + Quoted(lTable) + " (a,b) Values(?,?)", NumberedRows(150),
+                                     {true, false});
+        ZSQLTEST::SetBeforeXACommitHook(nullptr);
+        EXPECT_TRUE(lWritten);
+        EXPECT_EQ(Count(lTable), "150");
+        EXPECT_EQ(Rows("select count(distinct a) from " + Quoted(lTable)), (std::vector<std::string>{"150"}));
+    }
 }
 
 TEST_P(InsertsTest, AnUpdateBatchWritesEveryRowAndQuotesDatesAndTimes)

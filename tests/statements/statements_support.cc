@@ -1,5 +1,8 @@
 #include "tests/statements/statements_support.h"
 
+#include <chrono>
+#include <thread>
+
 #include "sqltest/modulemain.h"
 #include "zbase/debugreport.h"
 #include "zbase/process.h"
@@ -68,6 +71,16 @@ std::vector<std::string> WrapperTest::Rows(const std::string& irSQL)
         lRows.push_back(lLine);
     }
     return lRows;
+}
+
+void WrapperTest::WaitUntilTheSessionHasEnded(const std::string& irSession)
+{
+    const std::string lSQL = Server().mIsPostgres
+                                 ? "select count(*) from pg_stat_activity where pid = " + irSession
+                                 : "select count(*) from information_schema.processlist where id = " + irSession;
+    for (int lPoll = 0; lPoll < 250 && Text(Query(lSQL), 0, 0) != "0"; ++lPoll)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 std::string WrapperTest::Count(const std::string& irTable)

@@ -33,6 +33,9 @@ protected:
     // joined by "|" (NULL as <NULL>).
     std::vector<std::string> Rows(const std::string& irSQL);
     std::string Count(const std::string& irTable);
+    // Once the server no longer lists the session, and a moment more: the
+    // socket's close reaches the client a little after the session ends.
+    void WaitUntilTheSessionHasEnded(const std::string& irSession);
     // "P<process id>_<thread id>": the procedure of this thread's UPDATE
     // batches, and whether the test database holds it.
     static std::string ProcedureName();

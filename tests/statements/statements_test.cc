@@ -1,8 +1,5 @@
 // Execute and Query on the real servers: the values go in by the number
 // flags, the rows read back, the costs, and a killed session.
-#include <chrono>
-#include <thread>
-
 #include "codefromybimport/ybexception.h"
 #include "tests/statements/statements_support.h"
 
@@ -31,18 +28,6 @@ protected:
                               : lEnd == "fail"  ? " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'planned failure';"
                                                 : " SIGNAL SQLSTATE '40001';";
         return Wide("BEGIN NOT ATOMIC DO SLEEP(0.02);" + lSignal + " END");
-    }
-
-    // The server has closed the session's socket once the session is gone.
-    void WaitUntilTheSessionHasEnded(const std::string& irSession)
-    {
-        const std::string lSQL = Server().mIsPostgres
-                                     ? "select count(*) from pg_stat_activity where pid = " + irSession
-                                     : "select count(*) from information_schema.processlist where id = " + irSession;
-        for (int lPoll = 0; lPoll < 250 && Text(Query(lSQL), 0, 0) != "0"; ++lPoll)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // The socket's close reaches the client a moment after the session ends.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 };
 KESTRUM_ON_BOTH_SERVERS(StatementsTest);
