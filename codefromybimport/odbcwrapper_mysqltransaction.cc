@@ -9,6 +9,7 @@
 // was never prepared, rolled back. The rows are run once more
 // only in the last case.
 #include <atomic>
+#include <charconv>
 #include <random>
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
@@ -56,9 +57,9 @@ ZDb::STATUS Run(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Err
     return lStatementPtr->ExecDirect(irError, irSQL);
 }
 
-// The cells of one column of every row the text gives.
-ZDb::STATUS RunQuery(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, std::uint32_t iColumn,
-                     std::vector<ZBase::SQLWString>& orValues, ZDb::Error& irError)
+// The first cell of every row the text gives.
+ZDb::STATUS RunQuery(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, std::vector<ZBase::SQLWString>& orValues,
+                     ZDb::Error& irError)
 {
     orValues.clear();
     ODBCWrapper::StatementPtr lStatementPtr(irWrapper.GetConnection()->CreateStatement());
@@ -71,7 +72,7 @@ ZDb::STATUS RunQuery(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, std
     if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
     ZBase::SmartPtrI<ZDb::Table> lTablePtr(lResultPtr->GetTable());
     for (std::uint32_t lRow = 0; lRow < lTablePtr->GetRowCount(); ++lRow)
-        orValues.push_back(lTablePtr->GetCell(iColumn, lRow).GetText());
+        orValues.push_back(lTablePtr->GetCell(0, lRow).GetText());
     return lStatus;
 }
 
@@ -83,7 +84,7 @@ std::int64_t SessionIdOf(ODBCWrapper& irWrapper, ZDb::Error& irError)
     for (int lTry = 0; irWrapper.GetSessionId() == 0 && lTry < 2; ++lTry)
     {
         std::vector<ZBase::SQLWString> lValues;
-        ZDb::STATUS lStatus = RunQuery(irWrapper, u"SELECT CONNECTION_ID()", 0, lValues, irError);
+        ZDb::STATUS lStatus = RunQuery(irWrapper, u"SELECT CONNECTION_ID()", lValues, irError);
         if (IsLost(lStatus, irError))
         {
             ODBCWrapper::StatementPtr lStatementPtr;
@@ -92,7 +93,12 @@ std::int64_t SessionIdOf(ODBCWrapper& irWrapper, ZDb::Error& irError)
         }
         irWrapper.CheckError(lStatus, irError);
         if (lStatus != ZDb::STATUS_FAILURE && !lValues.empty())
-            irWrapper.SetSessionId(std::stoll(std::string(lValues[0].begin(), lValues[0].end())));
+        {
+            const std::string lDigits(lValues[0].begin(), lValues[0].end());
+            std::int64_t lId = 0;
+            std::from_chars(lDigits.data(), lDigits.data() + lDigits.size(), lId);
+            irWrapper.SetSessionId(lId);
+        }
         break;
     }
     return irWrapper.GetSessionId();
@@ -115,9 +121,8 @@ Outcome Resolve(ODBCWrapper& irWrapper, std::int64_t iSession, const ZBase::SQLW
                 ZDb::Error& irError)
 {
     const std::string lSession = std::to_string(iSession);
-    const ZBase::SQLWString lSessionQuery =
-        JoinSQL({u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ",
-                 ZBase::SQLWString(lSession.begin(), lSession.end())});
+    const ZBase::SQLWString lSessionQuery = JoinSQL({u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ",
+                                                     ZBase::SQLWString(lSession.begin(), lSession.end())});
     for (int lAttempt = 0; lAttempt < ODBCWrapper::kRetryAttempts; ++lAttempt)
     {
         if (lAttempt > 0) PauseBeforeNextAttempt();
@@ -134,7 +139,7 @@ Outcome Resolve(ODBCWrapper& irWrapper, std::int64_t iSession, const ZBase::SQLW
         ZDb::STATUS lStatus = ZDb::STATUS_SUCCESS;
         for (int lPoll = 0; lPoll < kSessionEndPolls && iSession != 0; ++lPoll)
         {
-            lStatus = RunQuery(irWrapper, lSessionQuery, 0, lValues, irError);
+            lStatus = RunQuery(irWrapper, lSessionQuery, lValues, irError);
             if (lStatus == ZDb::STATUS_FAILURE || (!lValues.empty() && lValues[0] == u"0")) break;
             ZBase::Sleep(kSessionEndPollMilliseconds);
         }
@@ -158,7 +163,10 @@ void LogUnknownOutcome(const ZBase::SQLWString& irXid)
 }
 }  // namespace
 
-void SetBeforeXACommitHook(BeforeXACommitHook ipHook) { gBeforeCommitHook.store(ipHook); }
+void SetBeforeXACommitHook(BeforeXACommitHook ipHook)
+{
+    gBeforeCommitHook.store(ipHook);
+}
 
 ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
 {
@@ -173,8 +181,7 @@ ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLW
         // must stay recognisable as one.
         ZDb::STATUS lStatus = Run(irWrapper, JoinSQL({u"XA START ", lXid}), irError);
         if (lStatus != ZDb::STATUS_FAILURE)
-            lStatus =
-                Run(irWrapper, JoinSQL({irSQL, u"; XA END ", lXid, u"; XA PREPARE ", lXid}), irError);
+            lStatus = Run(irWrapper, JoinSQL({irSQL, u"; XA END ", lXid, u"; XA PREPARE ", lXid}), irError);
         bool lPrepared = lStatus != ZDb::STATUS_FAILURE;
         if (lPrepared)
         {
@@ -195,16 +202,16 @@ ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLW
         const ZDb::Error lLostError = irError;
         switch (Resolve(irWrapper, lSession, lXid, lPrepared, irError))
         {
-        case Outcome::Written:
-            irError.Clear();
-            return ZDb::STATUS_SUCCESS;
-        case Outcome::NotWritten:
-            irError = lLostError;
-            continue;
-        case Outcome::Unknown:
-            LogUnknownOutcome(lXid);
-            irError = lLostError;
-            return ZDb::STATUS_FAILURE;
+            case Outcome::Written:
+                irError.Clear();
+                return ZDb::STATUS_SUCCESS;
+            case Outcome::NotWritten:
+                irError = lLostError;
+                continue;
+            case Outcome::Unknown:
+                LogUnknownOutcome(lXid);
+                irError = lLostError;
+                return ZDb::STATUS_FAILURE;
         }
     }
     return ZDb::STATUS_FAILURE;
