@@ -81,8 +81,8 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
 
     InsertProgress_t lProgress{lTableToWrite.Get()};
     InsertProgressScope lProgressScope(lProgress);
-    const bool lWritten = RunWithRetry(
-        irFlags, [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTableToWrite, iForce); });
+    const bool lWritten =
+        RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTableToWrite, iForce); });
     if (!lWritten) ReportRowsGivenUpForStatement(lTableToWrite->GetRowCount() - lProgress.mRowsDone, lSQL);
 }
 
@@ -120,8 +120,8 @@ void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<b
         }
     }
 
-    const bool lLoaded = RunWithRetry(
-        irFlags, [&](ODBCWrapper& irConn) { irConn.CopyTables(lTableName.c_str(), lListToLoad); });
+    const bool lLoaded =
+        RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.CopyTables(lTableName.c_str(), lListToLoad); });
     if (!lLoaded) ReportRowsGivenUpForTable(RowCountOf(lListToLoad), lTableName);
 }
 
@@ -130,9 +130,8 @@ bool ODBCWrapper::QueryWithRetry(const wchar_t* ipSQL, const std::vector<bool>& 
                                  ZBase::SmartPtrI<ZDb::Table>& irResultPtr, int iColumnHintCount, bool iAsText)
 {
     bool lResult = false;
-    RunWithRetry(irFlags, [&](ODBCWrapper& irConn) {
-        lResult = irConn.Query(ipSQL, irParameters, irResultPtr, iColumnHintCount, iAsText);
-    });
+    RunWithRetry(irFlags, [&](ODBCWrapper& irConn)
+                 { lResult = irConn.Query(ipSQL, irParameters, irResultPtr, iColumnHintCount, iAsText); });
     return lResult;
 }
 

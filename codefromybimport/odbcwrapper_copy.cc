@@ -107,8 +107,7 @@ void ODBCWrapper::WriteTableToCopyFile(ZDb::Table* ipTable, std::wstring& orPath
 }
 
 ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::wstring& irCopiedPath,
-                                        const std::wstring& irServerFolder, std::int64_t iStart,
-                                        ZDb::Error& orError)
+                                        const std::wstring& irServerFolder, std::int64_t iStart, ZDb::Error& orError)
 {
     Z_ASSERT_TEXT(!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected(),
                   "!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected()");

@@ -1,5 +1,4 @@
 #include "codefromybimport/odbcwrapper.h"
-
 #include "zbase/textconversion.h"
 
 namespace ZSQLTEST

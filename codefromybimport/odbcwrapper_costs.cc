@@ -12,7 +12,10 @@ namespace
 {
 const char kResultFile[] = "KestrumResult.xls";
 
-double Seconds(std::uint32_t iMilliseconds) { return static_cast<double>(iMilliseconds) * 1.0 / 1000.0; }
+double Seconds(std::uint32_t iMilliseconds)
+{
+    return static_cast<double>(iMilliseconds) * 1.0 / 1000.0;
+}
 
 void AddCosts(ODBCWrapper::OperationCosts_t& iorSums, const ODBCWrapper& irConn)
 {

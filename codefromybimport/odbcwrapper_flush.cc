@@ -41,9 +41,8 @@ void ODBCWrapper::FlushCopyBuffer()
     {
         const std::wstring& lTableName = lEntry->first;
         std::vector<ZBase::SmartPtrI<ZDb::Table>>& lTables = lEntry->second;
-        const bool lWritten = RunAttempts(lpConn, gCopyFlags[lTableName], [&](ODBCWrapper& irConn) {
-            irConn.CopyTables(lTableName.c_str(), lTables);
-        });
+        const bool lWritten = RunAttempts(lpConn, gCopyFlags[lTableName],
+                                          [&](ODBCWrapper& irConn) { irConn.CopyTables(lTableName.c_str(), lTables); });
         if (!lWritten)
         {
             // This entry and the ones after it are never written; they stay
@@ -70,9 +69,8 @@ void ODBCWrapper::FlushInsertionBuffer()
         ZBase::SmartPtrI<ZDb::Table> lTablePtr(lEntry->second);
         InsertProgress_t lProgress{lTablePtr.Get()};
         InsertProgressScope lProgressScope(lProgress);
-        const bool lWritten = RunAttempts(lpConn, gInsertionFlags[lSQL], [&](ODBCWrapper& irConn) {
-            irConn.Insert(lSQL.c_str(), lTablePtr, false);
-        });
+        const bool lWritten = RunAttempts(lpConn, gInsertionFlags[lSQL],
+                                          [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTablePtr, false); });
         if (!lWritten)
         {
             LogFlushGiveUp();

@@ -35,7 +35,10 @@ InsertProgressScope::InsertProgressScope(InsertProgress_t& irProgress) : mpPrevi
     tpInsertProgress = &irProgress;
 }
 
-InsertProgressScope::~InsertProgressScope() { tpInsertProgress = mpPrevious; }
+InsertProgressScope::~InsertProgressScope()
+{
+    tpInsertProgress = mpPrevious;
+}
 
 InsertProgress_t* InsertProgressOf(const ZDb::Table& irTable)
 {

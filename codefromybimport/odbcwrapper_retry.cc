@@ -111,7 +111,13 @@ void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTa
     ReportRowsGivenUp(iRowCount, irTableName, true);
 }
 
-void ODBCWrapper::SetRetryPause(RetryPauseFunction ipPause) { gRetryPause.store(ipPause); }
+void ODBCWrapper::SetRetryPause(RetryPauseFunction ipPause)
+{
+    gRetryPause.store(ipPause);
+}
 
-std::uint64_t ODBCWrapper::GetRowsGivenUp() { return gRowsGivenUp.load(); }
+std::uint64_t ODBCWrapper::GetRowsGivenUp()
+{
+    return gRowsGivenUp.load();
+}
 }  // namespace ZSQLTEST

@@ -18,7 +18,10 @@ ClientThread::ClientThread(int iThreadIndex, int iDurationSeconds, ZDataType::Da
     YB_LOG_MESSAGE(mYbImportInfoRouter, L"ClientThread: #%1  start running", iThreadIndex);
 }
 
-void ClientThread::FetchItems(std::vector<SQLItem>& irItems) { mpApp->FetchSQLItem(irItems); }
+void ClientThread::FetchItems(std::vector<SQLItem>& irItems)
+{
+    mpApp->FetchSQLItem(irItems);
+}
 
 void ClientThread::Run()
 {

@@ -7,7 +7,10 @@ namespace ZSQLTEST
 {
 namespace
 {
-std::wstring Widen(const char* ipcAscii) { return std::wstring(ipcAscii, ipcAscii + std::char_traits<char>::length(ipcAscii)); }
+std::wstring Widen(const char* ipcAscii)
+{
+    return std::wstring(ipcAscii, ipcAscii + std::char_traits<char>::length(ipcAscii));
+}
 
 // One count as strtoul reads it on a platform whose unsigned long has 32
 // bits. ioPos stays where it was when no digits follow.
@@ -42,23 +45,23 @@ int ReadIntValue(const Json::Value& irSection, const char* ipcKey)
     const Json::Value& lValue = irSection[ipcKey];
     switch (lValue.type())
     {
-    case Json::nullValue:
-        return 0;
-    case Json::booleanValue:
-        return lValue.asBool() ? 1 : 0;
-    case Json::intValue:
-    case Json::uintValue:
-        if (lValue.isInt()) return lValue.asInt();
-        break;
-    case Json::realValue:
-    {
-        double lReal = lValue.asDouble();
-        if (lReal >= std::numeric_limits<int>::min() && lReal <= std::numeric_limits<int>::max())
-            return static_cast<int>(lReal);
-        break;
-    }
-    default:
-        break;
+        case Json::nullValue:
+            return 0;
+        case Json::booleanValue:
+            return lValue.asBool() ? 1 : 0;
+        case Json::intValue:
+        case Json::uintValue:
+            if (lValue.isInt()) return lValue.asInt();
+            break;
+        case Json::realValue:
+        {
+            double lReal = lValue.asDouble();
+            if (lReal >= std::numeric_limits<int>::min() && lReal <= std::numeric_limits<int>::max())
+                return static_cast<int>(lReal);
+            break;
+        }
+        default:
+            break;
     }
     throw ConfigValueError{};
 }
@@ -68,16 +71,16 @@ double ReadDoubleValue(const Json::Value& irSection, const char* ipcKey)
     const Json::Value& lValue = irSection[ipcKey];
     switch (lValue.type())
     {
-    case Json::nullValue:
-        return 0.0;
-    case Json::booleanValue:
-        return lValue.asBool() ? 1.0 : 0.0;
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue:
-        return lValue.asDouble();
-    default:
-        throw ConfigValueError{};
+        case Json::nullValue:
+            return 0.0;
+        case Json::booleanValue:
+            return lValue.asBool() ? 1.0 : 0.0;
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue:
+            return lValue.asDouble();
+        default:
+            throw ConfigValueError{};
     }
 }
 
@@ -86,14 +89,14 @@ std::string ReadNameValue(const Json::Value& irSection, const char* ipcKey)
     const Json::Value& lValue = irSection[ipcKey];
     switch (lValue.type())
     {
-    case Json::nullValue:
-        return std::string();
-    case Json::booleanValue:
-        return lValue.asBool() ? "true" : "false";
-    case Json::stringValue:
-        return lValue.asCString();
-    default:
-        throw ConfigValueError{};
+        case Json::nullValue:
+            return std::string();
+        case Json::booleanValue:
+            return lValue.asBool() ? "true" : "false";
+        case Json::stringValue:
+            return lValue.asCString();
+        default:
+            throw ConfigValueError{};
     }
 }
 

@@ -2,11 +2,11 @@
 // and how it reads the SQLTypes counts.
 #pragma once
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <json/value.h>
 
 namespace ZSQLTEST
 {

@@ -20,7 +20,10 @@ namespace ZSQLTEST
 {
 namespace
 {
-std::wstring Wide(const ZBase::SQLWString& irText) { return ZBase::UTF16ToWide(irText.data(), irText.size()); }
+std::wstring Wide(const ZBase::SQLWString& irText)
+{
+    return ZBase::UTF16ToWide(irText.data(), irText.size());
+}
 
 // The types whose generated values are negative; smallint and tinyint
 // values are not.
@@ -72,8 +75,9 @@ bool SQLTestAppImpl::DeleteSimulatedData(bool)
 {
     if (gTableMetadata.empty())
     {
-        YB_LOG_STRING(mYbImportInfoRouter, L"0 table to be deleted. Please check with the table names in database and "
-                                           L"TestTableList in Config.json\n");
+        YB_LOG_STRING(mYbImportInfoRouter,
+                      L"0 table to be deleted. Please check with the table names in database and "
+                      L"TestTableList in Config.json\n");
         std::wcout << L"0 table to be deleted. Please check with the table names in database and TestTableList in "
                       L"Config.json\n";
         return false;
@@ -91,8 +95,8 @@ bool SQLTestAppImpl::DeleteSimulatedData(bool)
         else
         {
             std::wcout << lName << L": WARNING: Can't Generate deletestatement by the info of columns" << std::endl;
-            YB_LOG_MESSAGE(mYbImportErrorRouter, L"%1 : : WARNING: Can't Generate deletestatement by the info of columns",
-                           lName);
+            YB_LOG_MESSAGE(mYbImportErrorRouter,
+                           L"%1 : : WARNING: Can't Generate deletestatement by the info of columns", lName);
         }
     }
 

@@ -42,21 +42,20 @@ extern ModuleMainPtr gModuleMainPtr;
 
 // The logging idiom: test the router's flag; only then compute the values,
 // take a formatter and log. The format must be a wide literal.
-#define YB_LOG_MESSAGE(router, format, ...)                                                   \
-    do                                                                                        \
-    {                                                                                         \
-        if ((*gModuleMainPtr->router).IsEnabled())                                            \
-        {                                                                                     \
-            ZResource::MessageFormatter& lLogFormatter = ZLog::GetMessageFormatter();         \
-            ZLog::AddArguments(lLogFormatter, __VA_ARGS__);                                   \
+#define YB_LOG_MESSAGE(router, format, ...)                                                       \
+    do                                                                                            \
+    {                                                                                             \
+        if ((*gModuleMainPtr->router).IsEnabled())                                                \
+        {                                                                                         \
+            ZResource::MessageFormatter& lLogFormatter = ZLog::GetMessageFormatter();             \
+            ZLog::AddArguments(lLogFormatter, __VA_ARGS__);                                       \
             ZLog::LogMessage(*gModuleMainPtr->router, format, lLogFormatter, L"\"" format L"\""); \
-        }                                                                                     \
+        }                                                                                         \
     } while (0)
 
 // A plain text; the text must be a wide literal.
-#define YB_LOG_STRING(router, text)                                               \
-    do                                                                            \
-    {                                                                             \
-        if ((*gModuleMainPtr->router).IsEnabled())                                \
-            ZLog::LogString(*gModuleMainPtr->router, text, L"\"" text L"\"");     \
+#define YB_LOG_STRING(router, text)                                                                                  \
+    do                                                                                                               \
+    {                                                                                                                \
+        if ((*gModuleMainPtr->router).IsEnabled()) ZLog::LogString(*gModuleMainPtr->router, text, L"\"" text L"\""); \
     } while (0)

@@ -134,6 +134,12 @@ S Mask(S iText)
 }
 }  // namespace
 
-std::wstring MaskSecrets(const std::wstring& irText) { return Mask(irText); }
-std::string MaskSecrets(const std::string& irText) { return Mask(irText); }
+std::wstring MaskSecrets(const std::wstring& irText)
+{
+    return Mask(irText);
+}
+std::string MaskSecrets(const std::string& irText)
+{
+    return Mask(irText);
+}
 }  // namespace ZSQLTEST

@@ -19,7 +19,10 @@ ServerThread::ServerThread(int iThreadIndex, int iGenerateIDsCount, int iDuratio
     YB_LOG_MESSAGE(mYbImportInfoRouter, L"ServerThread: #%1 start running", iThreadIndex);
 }
 
-bool ServerThread::AddItems(std::int64_t iSequence) { return mpApp->AddSQLItems(mThreadIndex, iSequence); }
+bool ServerThread::AddItems(std::int64_t iSequence)
+{
+    return mpApp->AddSQLItems(mThreadIndex, iSequence);
+}
 
 void ServerThread::Run()
 {

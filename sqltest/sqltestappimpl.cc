@@ -17,7 +17,10 @@ namespace ZSQLTEST
 {
 namespace
 {
-ZBase::SQLWString ToSQLWString(const std::wstring& irText) { return ZBase::WideToUTF16<ZBase::SQLWString>(irText); }
+ZBase::SQLWString ToSQLWString(const std::wstring& irText)
+{
+    return ZBase::WideToUTF16<ZBase::SQLWString>(irText);
+}
 }  // namespace
 
 ZBase::ReturnPtrI<SQLTestApp> CreateSQLTestApp(const std::wstring& irConfigPath)
@@ -38,7 +41,8 @@ SQLTestAppImpl::SQLTestAppImpl(const std::wstring& irConfigPath)
     if (lConfig.GetDBType() == "mongodb")
     {
         // The MongoDB workers connect by themselves.
-        YB_LOG_MESSAGE(mYbImportInfoRouter, L"Start connect to the mongodb server..... %1", MaskSecrets(lConnectionString));
+        YB_LOG_MESSAGE(mYbImportInfoRouter, L"Start connect to the mongodb server..... %1",
+                       MaskSecrets(lConnectionString));
         return;
     }
 
@@ -74,7 +78,10 @@ SQLTestAppImpl::~SQLTestAppImpl()
     ODBCWrapper::DestroyConnectionPool();
 }
 
-void SQLTestAppImpl::AddRef() { ++mnReferenceCount; }
+void SQLTestAppImpl::AddRef()
+{
+    ++mnReferenceCount;
+}
 
 void SQLTestAppImpl::Release()
 {
@@ -95,8 +102,14 @@ void SQLTestAppImpl::CountInsert(int iRowCount)
     ++mInsertCount;
 }
 
-void SQLTestAppImpl::CountSelect() { ++mSelectCount; }
-void SQLTestAppImpl::CountUpdate() { ++mUpdateCount; }
+void SQLTestAppImpl::CountSelect()
+{
+    ++mSelectCount;
+}
+void SQLTestAppImpl::CountUpdate()
+{
+    ++mUpdateCount;
+}
 
 void SQLTestAppImpl::CountCopy(int iRowCount)
 {
@@ -104,15 +117,39 @@ void SQLTestAppImpl::CountCopy(int iRowCount)
     ++mCopyCount;
 }
 
-void SQLTestAppImpl::CountScriptInsert() { ++mScriptInsertCount; }
-int SQLTestAppImpl::GetInsertCount() const { return mInsertCount; }
-int SQLTestAppImpl::GetScriptInsertCount() const { return mScriptInsertCount; }
+void SQLTestAppImpl::CountScriptInsert()
+{
+    ++mScriptInsertCount;
+}
+int SQLTestAppImpl::GetInsertCount() const
+{
+    return mInsertCount;
+}
+int SQLTestAppImpl::GetScriptInsertCount() const
+{
+    return mScriptInsertCount;
+}
 
-int SQLTestAppImpl::GetInsertBatchSize() const { return mTestConfigPtr->mInsertBatchSize.ToInt(); }
-int SQLTestAppImpl::GetFrequencyControlPeriod() const { return mTestConfigPtr->GetFrequencyControlPeriod().ToInt(); }
-int SQLTestAppImpl::GetDeltaTimeForStatus() const { return mTestConfigPtr->GetDeltaTimeForStatus().ToInt(); }
-int SQLTestAppImpl::GetInterval() const { return mTestConfigPtr->GetInterval().ToInt(); }
-ZBase::ReturnString SQLTestAppImpl::GetConnectionString() const { return mTestConfigPtr->GetConnectionString().ToString(); }
+int SQLTestAppImpl::GetInsertBatchSize() const
+{
+    return mTestConfigPtr->mInsertBatchSize.ToInt();
+}
+int SQLTestAppImpl::GetFrequencyControlPeriod() const
+{
+    return mTestConfigPtr->GetFrequencyControlPeriod().ToInt();
+}
+int SQLTestAppImpl::GetDeltaTimeForStatus() const
+{
+    return mTestConfigPtr->GetDeltaTimeForStatus().ToInt();
+}
+int SQLTestAppImpl::GetInterval() const
+{
+    return mTestConfigPtr->GetInterval().ToInt();
+}
+ZBase::ReturnString SQLTestAppImpl::GetConnectionString() const
+{
+    return mTestConfigPtr->GetConnectionString().ToString();
+}
 
 std::string SQLTestAppImpl::GetFirstTestTable() const
 {

@@ -60,7 +60,10 @@ ZBase::ReturnPtrI<SQLTestConfig> GetSQLTestConfig(const std::wstring& irPath)
     return gSQLTestConfigPtr.ToReturnPtrI();
 }
 
-SQLTestConfig::SQLTestConfig(const std::wstring& irPath) { Load(irPath); }
+SQLTestConfig::SQLTestConfig(const std::wstring& irPath)
+{
+    Load(irPath);
+}
 
 void SQLTestConfig::GetThreadCounts(int* opServerThreadsCount, int* opClientThreadsCount,
                                     std::int64_t* opGenerateIDsCount) const

@@ -21,7 +21,10 @@ namespace ZSQLTEST
 {
 namespace
 {
-std::wstring Wide(const ZBase::SQLWString& irText) { return ZBase::UTF16ToWide(irText.data(), irText.size()); }
+std::wstring Wide(const ZBase::SQLWString& irText)
+{
+    return ZBase::UTF16ToWide(irText.data(), irText.size());
+}
 
 // "select count(*) from <table>" through the retrying query. A failure (or
 // a result without a cell) is reported and gives false.
@@ -112,7 +115,8 @@ void SQLTestAppImpl::ReportRowCounts()
     if (lMatch)
     {
         std::wcout << L"mInsertRowCount = lTotalRowCount. All Insert and copy Statements succeeded\n" << std::endl;
-        YB_LOG_STRING(mYbImportInfoRouter, L"mInsertRowCount = lTotalRowCount. All Insert and copy Statements succeeded");
+        YB_LOG_STRING(mYbImportInfoRouter,
+                      L"mInsertRowCount = lTotalRowCount. All Insert and copy Statements succeeded");
     }
     else
     {
@@ -120,8 +124,7 @@ void SQLTestAppImpl::ReportRowCounts()
         YB_LOG_STRING(mYbImportInfoRouter,
                       L"mInsertRowCount != lTotalRowCount. Some of the Insert or copy Statements failed");
     }
-    AppendResultFields({std::to_string(lInsertRowCount), std::to_string(lTotal), lMatch ? "match" : "not match"},
-                       true);
+    AppendResultFields({std::to_string(lInsertRowCount), std::to_string(lTotal), lMatch ? "match" : "not match"}, true);
 }
 
 double SQLTestAppImpl::GetInsertedMBytes()

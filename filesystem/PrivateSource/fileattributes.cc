@@ -29,7 +29,8 @@ const int LAST_REPRESENTABLE_YEAR = 32767;
 
 void StatOrThrow(const wchar_t* ipcPath, struct stat& orStatus, const char* ipcFormat)
 {
-    if (::stat(ToNativePath(ipcPath).c_str(), &orStatus) != 0) ThrowPathFailure(ZBase::GetLastError(), ipcFormat, ipcPath);
+    if (::stat(ToNativePath(ipcPath).c_str(), &orStatus) != 0)
+        ThrowPathFailure(ZBase::GetLastError(), ipcFormat, ipcPath);
 }
 }  // namespace
 

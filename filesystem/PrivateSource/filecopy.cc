@@ -35,7 +35,10 @@ bool NamesTheOpenFile(int iDescriptor, const wchar_t* ipcPath)
     return lOpenFile.st_dev == lPathFile.st_dev && lOpenFile.st_ino == lPathFile.st_ino;
 }
 
-ZDataType::Binary* NewCopyBlock() { return ZDataType::CreateBinary(COPY_BLOCK_SIZE, nullptr); }
+ZDataType::Binary* NewCopyBlock()
+{
+    return ZDataType::CreateBinary(COPY_BLOCK_SIZE, nullptr);
+}
 }  // namespace
 
 void File::Copy(int iSourceDescriptor, int iDestinationDescriptor, ZDataType::Binary& irBuffer)
@@ -81,7 +84,8 @@ void File::Copy(FILE* ipSourceStream, FILE* ipDestinationStream, ZDataType::Bina
     {
         Read(ipSourceStream, irBuffer, 0);
         lCount = irBuffer.GetSize();
-        if (lCount > 0) Write(ipDestinationStream, static_cast<const void*>(irBuffer.GetData()), static_cast<unsigned>(lCount));
+        if (lCount > 0)
+            Write(ipDestinationStream, static_cast<const void*>(irBuffer.GetData()), static_cast<unsigned>(lCount));
     } while (lCount >= lBlockSize && lBlockSize > 0);
     Flush(ipDestinationStream);
 }

@@ -36,8 +36,8 @@ void MoveByCopying(const wchar_t* ipcSource, const wchar_t* ipcDestination)
     }
     catch (const ZBase::Message& irFailure)
     {
-        throw MoveFailure(irFailure.WrapBy(ZBase::MESSAGE_DOMAIN_SERVER, FILE_SYSTEM_MESSAGE_ID, MOVE_FAILED), ipcSource,
-                          ipcDestination);
+        throw MoveFailure(irFailure.WrapBy(ZBase::MESSAGE_DOMAIN_SERVER, FILE_SYSTEM_MESSAGE_ID, MOVE_FAILED),
+                          ipcSource, ipcDestination);
     }
     if (::unlink(ToNativePath(ipcSource).c_str()) != 0)
         throw MoveFailure(FormattedFailure(ZBase::GetLastError(), MOVE_FAILED), ipcSource, ipcDestination);

@@ -30,8 +30,7 @@ void CheckArguments(const wchar_t* ipcPath, HANDLE iHandle)
 ssize_t WriteOnce(HANDLE iHandle, const unsigned char* ipData, std::size_t iCount)
 {
     ssize_t lWritten;
-    do
-        lWritten = ::write(iHandle, ipData, iCount);
+    do lWritten = ::write(iHandle, ipData, iCount);
     while (lWritten < 0 && errno == EINTR);
     return lWritten;
 }
@@ -39,8 +38,7 @@ ssize_t WriteOnce(HANDLE iHandle, const unsigned char* ipData, std::size_t iCoun
 ssize_t ReadOnce(HANDLE iHandle, unsigned char* ipData, std::size_t iCount)
 {
     ssize_t lRead;
-    do
-        lRead = ::read(iHandle, ipData, iCount);
+    do lRead = ::read(iHandle, ipData, iCount);
     while (lRead < 0 && errno == EINTR);
     return lRead;
 }

@@ -28,8 +28,7 @@ bool LockWholeFile(const wchar_t* ipcPath, HANDLE iHandle, int iOperation, bool 
     Z_ASSERT_TEXT(iHandle != INVALID_HANDLE_VALUE, "handle != INVALID_HANDLE_VALUE");
     const int lOperation = iOperation | (iTryOnly ? LOCK_NB : 0);
     int lResult;
-    do
-        lResult = ::flock(iHandle, lOperation);
+    do lResult = ::flock(iHandle, lOperation);
     while (lResult != 0 && errno == EINTR);
     if (lResult == 0) return true;
 

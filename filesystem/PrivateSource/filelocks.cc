@@ -19,8 +19,7 @@ void LockWholeFile(int iDescriptor, int iOperation, bool iWait, const wchar_t* i
 {
     const int lOperation = iOperation | (iWait ? 0 : LOCK_NB);
     int lResult;
-    do
-        lResult = ::flock(iDescriptor, lOperation);
+    do lResult = ::flock(iDescriptor, lOperation);
     while (lResult != 0 && errno == EINTR);
     if (lResult == 0) return;
 

@@ -37,7 +37,8 @@ void File::MoveBlock(FILE* ipStream, ZDataType::Binary& irBuffer, std::int64_t i
     // Each chunk goes from lSource + offset to iDestination + offset, with
     // absolute positions; only the bytes that were read are written, so a
     // range that runs past the end of the file moves what exists.
-    auto lMoveChunk = [&](std::uint64_t iOffset, std::uint64_t iSize) {
+    auto lMoveChunk = [&](std::uint64_t iOffset, std::uint64_t iSize)
+    {
         SetPosition(ipStream, lSource + static_cast<std::int64_t>(iOffset));
         Read(ipStream, *lpBuffer, static_cast<unsigned>(iSize));
         const std::size_t lRead = lpBuffer->GetSize();

@@ -80,9 +80,8 @@ int File::GetOSHandle(int iDescriptor, const char* ipcFunctionName)
     if (::fcntl(iDescriptor, F_GETFD) == -1)
     {
         const unsigned lError = ZBase::GetLastError();
-        ThrowSystemCallFailure(FromNativePath(ipcFunctionName) + L": Invalid file handle #" +
-                                   std::to_wstring(iDescriptor) + L".",
-                               lError);
+        ThrowSystemCallFailure(
+            FromNativePath(ipcFunctionName) + L": Invalid file handle #" + std::to_wstring(iDescriptor) + L".", lError);
     }
     return iDescriptor;
 }

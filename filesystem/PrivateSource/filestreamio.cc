@@ -35,7 +35,10 @@ void WriteBytes(FILE* ipStream, const void* ipData, unsigned iLength)
 
 // A descriptor that cannot be committed (a pipe or a terminal) holds no
 // file data to commit.
-bool CommitToDisk(int iDescriptor) { return ::fsync(iDescriptor) == 0 || errno == EINVAL; }
+bool CommitToDisk(int iDescriptor)
+{
+    return ::fsync(iDescriptor) == 0 || errno == EINVAL;
+}
 }  // namespace
 
 void File::Write(FILE* ipStream, const char* ipcText, unsigned iLength)

@@ -42,9 +42,8 @@ ZBase::ReturnWString GetCurrentWorkingDirectory()
     if (::getcwd(lsBuffer, sizeof lsBuffer) == nullptr)
     {
         const unsigned lError = ZBase::GetLastError();
-        ThrowSystemCallFailure(std::wstring(L"ZFileSystem::GetCurrentWorkingDirectory") +
-                                   L": ::GetCurrentDirectoryW failed.",
-                               lError);
+        ThrowSystemCallFailure(
+            std::wstring(L"ZFileSystem::GetCurrentWorkingDirectory") + L": ::GetCurrentDirectoryW failed.", lError);
     }
     return ZBase::ReturnWString(FromNativePath(lsBuffer));
 }
@@ -84,8 +83,8 @@ ZBase::ReturnWString CreateTemporaryFile(const wchar_t* prefix)
             ::close(lDescriptor);
             ::unlink(lTempFilePathBuffer.c_str());
         }
-        ThrowSystemCallFailure(std::wstring(L"ZFileSystem::CreateTemporaryFile") + L": ::GetTempFileNameW failed for '" +
-                                   (prefix ? prefix : L"") + L"'.",
+        ThrowSystemCallFailure(std::wstring(L"ZFileSystem::CreateTemporaryFile") +
+                                   L": ::GetTempFileNameW failed for '" + (prefix ? prefix : L"") + L"'.",
                                lError);
     }
     ::close(lDescriptor);

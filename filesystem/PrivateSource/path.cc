@@ -26,7 +26,10 @@ bool HasNetworkPrefix(const std::wstring& irPath)
 }
 }  // namespace
 
-bool IsAbsolutePath(const wchar_t* ipcPath) { return IsAbsolutePath(ipcPath, PATH_STYLE_WINDOWS); }
+bool IsAbsolutePath(const wchar_t* ipcPath)
+{
+    return IsAbsolutePath(ipcPath, PATH_STYLE_WINDOWS);
+}
 
 bool IsAbsolutePath(const wchar_t* ipcPath, PathStyle iStyle)
 {
@@ -62,7 +65,10 @@ std::wstring GetPathRoot(const wchar_t* ipcPath)
     return std::wstring();
 }
 
-std::vector<std::wstring> SplitPath(const wchar_t* ipcPath) { return SplitPath(ipcPath, PATH_STYLE_WINDOWS); }
+std::vector<std::wstring> SplitPath(const wchar_t* ipcPath)
+{
+    return SplitPath(ipcPath, PATH_STYLE_WINDOWS);
+}
 
 std::vector<std::wstring> SplitPath(const wchar_t* ipcPath, PathStyle iStyle)
 {

@@ -23,7 +23,10 @@ bool GetAttributes(const wchar_t* ipcPath, struct stat& orStatus)
     return ipcPath && ::stat(ToNativePath(ipcPath).c_str(), &orStatus) == 0;
 }
 
-[[noreturn]] void ThrowFindFailure(unsigned iError) { ThrowSystemCallFailure(std::wstring(L"Unable to find file"), iError); }
+[[noreturn]] void ThrowFindFailure(unsigned iError)
+{
+    ThrowSystemCallFailure(std::wstring(L"Unable to find file"), iError);
+}
 }  // namespace
 
 bool Exists(const wchar_t* ipcPath)

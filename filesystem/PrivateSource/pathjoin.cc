@@ -1,8 +1,8 @@
 #include <string>
 
+#include "filesystem/PrivateSource/pathtext.h"
 #include "filesystem/filesystem.h"
 #include "filesystem/path.h"
-#include "filesystem/PrivateSource/pathtext.h"
 
 namespace ZFileSystem
 {

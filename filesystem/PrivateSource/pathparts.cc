@@ -1,7 +1,7 @@
 #include <string>
 
-#include "filesystem/path.h"
 #include "filesystem/PrivateSource/pathtext.h"
+#include "filesystem/path.h"
 
 namespace ZFileSystem
 {

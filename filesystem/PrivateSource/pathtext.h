@@ -5,9 +5,15 @@
 
 namespace ZFileSystem
 {
-inline bool IsAsciiLetter(wchar_t iChar) { return (iChar >= L'A' && iChar <= L'Z') || (iChar >= L'a' && iChar <= L'z'); }
+inline bool IsAsciiLetter(wchar_t iChar)
+{
+    return (iChar >= L'A' && iChar <= L'Z') || (iChar >= L'a' && iChar <= L'z');
+}
 
-inline bool IsAnySeparator(wchar_t iChar) { return iChar == L'\\' || iChar == L'/'; }
+inline bool IsAnySeparator(wchar_t iChar)
+{
+    return iChar == L'\\' || iChar == L'/';
+}
 
 // A null text is a caller's mistake: report it and carry on with "".
 inline const wchar_t* CheckedText(const wchar_t* ipcText)

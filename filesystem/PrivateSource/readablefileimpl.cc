@@ -32,7 +32,10 @@ ReadableFileImpl::~ReadableFileImpl()
     if (mHandle != INVALID_HANDLE_VALUE) FileImpl::CloseQuietly(mHandle);
 }
 
-const wchar_t* ReadableFileImpl::GetFileName() const { return mPath.c_str(); }
+const wchar_t* ReadableFileImpl::GetFileName() const
+{
+    return mPath.c_str();
+}
 
 bool ReadableFileImpl::IsSameFile(ZBase::Message* ipCollector)
 {
@@ -40,9 +43,15 @@ bool ReadableFileImpl::IsSameFile(ZBase::Message* ipCollector)
     return FileImpl::IsSameFile(mPath.c_str(), mHandle, ipCollector);
 }
 
-std::uint64_t ReadableFileImpl::GetSize() { return FileImpl::GetSize(mPath.c_str(), mHandle); }
+std::uint64_t ReadableFileImpl::GetSize()
+{
+    return FileImpl::GetSize(mPath.c_str(), mHandle);
+}
 
-std::uint64_t ReadableFileImpl::GetPosition() { return FileImpl::GetPosition(mPath.c_str(), mHandle); }
+std::uint64_t ReadableFileImpl::GetPosition()
+{
+    return FileImpl::GetPosition(mPath.c_str(), mHandle);
+}
 
 std::uint64_t ReadableFileImpl::MovePosition(std::int64_t iDistance)
 {
@@ -103,8 +112,14 @@ void ReadableFileImpl::ReadLine(ZDataType::Binary& irBuffer)
     mPositionMustBeZero = false;
 }
 
-ZBase::TotalTimer& ReadableFileImpl::GetTotalTimer1() { return mTotalTimer1; }
-ZBase::TotalTimer& ReadableFileImpl::GetTotalTimer2() { return mTotalTimer2; }
+ZBase::TotalTimer& ReadableFileImpl::GetTotalTimer1()
+{
+    return mTotalTimer1;
+}
+ZBase::TotalTimer& ReadableFileImpl::GetTotalTimer2()
+{
+    return mTotalTimer2;
+}
 
 bool ReadableFileImpl::ReadLock(bool iTryOnly)
 {

@@ -11,8 +11,7 @@ namespace ZFileSystem
 int OpenSystemFile(const std::string& irNativePath, int iFlags)
 {
     int lDescriptor;
-    do
-        lDescriptor = ::open(irNativePath.c_str(), iFlags | O_CLOEXEC, NEW_FILE_MODE);
+    do lDescriptor = ::open(irNativePath.c_str(), iFlags | O_CLOEXEC, NEW_FILE_MODE);
     while (lDescriptor < 0 && errno == EINTR);
     if (lDescriptor < 0) return -1;
 

@@ -17,11 +17,20 @@ void DebugReport(const char* ipcFile, int iLine, const char* ipcCondition)
     gReportCount.fetch_add(1, std::memory_order_relaxed);
     if (gQuiet.load(std::memory_order_relaxed)) return;
     // One fprintf call keeps the line whole when threads report at once.
-    std::fprintf(stderr, "Debug assertion failed: %s(%d)%s%s\n", ipcFile, iLine,
-                 ipcCondition ? ": " : "", ipcCondition ? ipcCondition : "");
+    std::fprintf(stderr, "Debug assertion failed: %s(%d)%s%s\n", ipcFile, iLine, ipcCondition ? ": " : "",
+                 ipcCondition ? ipcCondition : "");
 }
 
-std::size_t GetDebugReportCount() { return gReportCount.load(); }
-void ResetDebugReportCount() { gReportCount.store(0); }
-void SetDebugReportQuiet(bool iQuiet) { gQuiet.store(iQuiet); }
+std::size_t GetDebugReportCount()
+{
+    return gReportCount.load();
+}
+void ResetDebugReportCount()
+{
+    gReportCount.store(0);
+}
+void SetDebugReportQuiet(bool iQuiet)
+{
+    gQuiet.store(iQuiet);
+}
 }  // namespace ZBase

@@ -18,15 +18,15 @@ void ResetDebugReportCount();
 void SetDebugReportQuiet(bool iQuiet);
 }  // namespace ZBase
 
-#define Z_ASSERT(cond)                                          \
-    do                                                          \
-    {                                                           \
+#define Z_ASSERT(cond)                                                  \
+    do                                                                  \
+    {                                                                   \
         if (!(cond)) ::ZBase::DebugReport(__FILE__, __LINE__, nullptr); \
     } while (0)
 
-#define Z_ASSERT_TEXT(cond, text)                               \
-    do                                                          \
-    {                                                           \
+#define Z_ASSERT_TEXT(cond, text)                                    \
+    do                                                               \
+    {                                                                \
         if (!(cond)) ::ZBase::DebugReport(__FILE__, __LINE__, text); \
     } while (0)
 

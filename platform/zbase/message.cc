@@ -28,14 +28,12 @@ std::wstring FillPlaceholders(const std::wstring& irFormat, const std::vector<st
 
 Message::Message() : mDomain(MESSAGE_DOMAIN_UNKNOWN), mID(0) {}
 
-Message::Message(MessageDomain iDomain, unsigned iID, const char* ipcFormat)
-    : mDomain(iDomain), mID(iID)
+Message::Message(MessageDomain iDomain, unsigned iID, const char* ipcFormat) : mDomain(iDomain), mID(iID)
 {
     if (ipcFormat) mFormat = UTF8ToWideChar(ipcFormat, false).c_str();
 }
 
-Message::Message(MessageDomain iDomain, unsigned iID, const wchar_t* ipcFormat)
-    : mDomain(iDomain), mID(iID)
+Message::Message(MessageDomain iDomain, unsigned iID, const wchar_t* ipcFormat) : mDomain(iDomain), mID(iID)
 {
     if (ipcFormat) mFormat = ipcFormat;
 }
@@ -84,8 +82,7 @@ void Message::SetMessage(const std::wstring& irText)
 
 std::wstring Message::GetOwnText() const
 {
-    if (mFormat.empty() && mDomain == MESSAGE_DOMAIN_WIN32_API)
-        return GetSystemErrorDescription(mID).c_str();
+    if (mFormat.empty() && mDomain == MESSAGE_DOMAIN_WIN32_API) return GetSystemErrorDescription(mID).c_str();
 
     return FillPlaceholders(mFormat, mArguments);
 }
@@ -93,7 +90,8 @@ std::wstring Message::GetOwnText() const
 std::wstring Message::GetMessage() const
 {
     std::wstring lText;
-    auto lAppendLine = [&lText](const std::wstring& irLine) {
+    auto lAppendLine = [&lText](const std::wstring& irLine)
+    {
         if (irLine.empty()) return;
         if (!lText.empty()) lText += L'\n';
         lText += irLine;

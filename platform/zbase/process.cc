@@ -13,7 +13,10 @@
 
 namespace ZBase
 {
-unsigned GetLastError() { return static_cast<unsigned>(errno); }
+unsigned GetLastError()
+{
+    return static_cast<unsigned>(errno);
+}
 
 ReturnWString GetSystemErrorDescription(unsigned iCode)
 {
@@ -23,11 +26,20 @@ ReturnWString GetSystemErrorDescription(unsigned iCode)
     return UTF8ToWideChar(lpcText ? lpcText : "Unknown error", false);
 }
 
-ReturnWString ToDecimalWString(int iValue) { return ReturnWString(std::to_wstring(iValue)); }
+ReturnWString ToDecimalWString(int iValue)
+{
+    return ReturnWString(std::to_wstring(iValue));
+}
 
-unsigned GetCurrentProcessID() { return static_cast<unsigned>(::getpid()); }
+unsigned GetCurrentProcessID()
+{
+    return static_cast<unsigned>(::getpid());
+}
 
-unsigned GetCurrentThreadID() { return static_cast<unsigned>(::syscall(SYS_gettid)); }
+unsigned GetCurrentThreadID()
+{
+    return static_cast<unsigned>(::syscall(SYS_gettid));
+}
 
 void Sleep(unsigned iMilliseconds)
 {
@@ -42,11 +54,13 @@ namespace
 // Each thread has its own generator, so no lock is needed.
 std::mt19937_64& ThreadGenerator()
 {
-    thread_local std::mt19937_64 lGenerator([] {
-        std::random_device lDevice;
-        return (static_cast<std::uint64_t>(lDevice()) << 32) ^ lDevice() ^
-               static_cast<std::uint64_t>(GetCurrentThreadID());
-    }());
+    thread_local std::mt19937_64 lGenerator(
+        []
+        {
+            std::random_device lDevice;
+            return (static_cast<std::uint64_t>(lDevice()) << 32) ^ lDevice() ^
+                   static_cast<std::uint64_t>(GetCurrentThreadID());
+        }());
     return lGenerator;
 }
 }  // namespace

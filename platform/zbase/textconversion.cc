@@ -11,10 +11,26 @@ char32_t DecodeUTF8(std::string_view iText, std::size_t& ioPos)
     int lMore;
     char32_t lCode;
     char32_t lMin;
-    if ((lLead & 0xE0) == 0xC0) { lMore = 1; lCode = lLead & 0x1F; lMin = 0x80; }
-    else if ((lLead & 0xF0) == 0xE0) { lMore = 2; lCode = lLead & 0x0F; lMin = 0x800; }
-    else if ((lLead & 0xF8) == 0xF0) { lMore = 3; lCode = lLead & 0x07; lMin = 0x10000; }
-    else return 0xFFFD;
+    if ((lLead & 0xE0) == 0xC0)
+    {
+        lMore = 1;
+        lCode = lLead & 0x1F;
+        lMin = 0x80;
+    }
+    else if ((lLead & 0xF0) == 0xE0)
+    {
+        lMore = 2;
+        lCode = lLead & 0x0F;
+        lMin = 0x800;
+    }
+    else if ((lLead & 0xF8) == 0xF0)
+    {
+        lMore = 3;
+        lCode = lLead & 0x07;
+        lMin = 0x10000;
+    }
+    else
+        return 0xFFFD;
 
     for (int i = 0; i < lMore; ++i)
     {

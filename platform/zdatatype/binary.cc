@@ -35,6 +35,12 @@ private:
 };
 }  // namespace
 
-Binary* CreateBinary(std::size_t iSize, void*) { return new BinaryImpl(iSize); }
-StringCollection* CreateStringCollection() { return new StringCollectionImpl(); }
+Binary* CreateBinary(std::size_t iSize, void*)
+{
+    return new BinaryImpl(iSize);
+}
+StringCollection* CreateStringCollection()
+{
+    return new StringCollectionImpl();
+}
 }  // namespace ZDataType

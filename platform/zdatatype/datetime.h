@@ -26,7 +26,10 @@ public:
 
     static DateTime NowUTC();
 
-    TimeSpan operator-(const DateTime& irOther) const { return TimeSpan(mMillisecondsSinceEpoch - irOther.mMillisecondsSinceEpoch); }
+    TimeSpan operator-(const DateTime& irOther) const
+    {
+        return TimeSpan(mMillisecondsSinceEpoch - irOther.mMillisecondsSinceEpoch);
+    }
     std::int64_t GetMillisecondsSinceEpoch() const { return mMillisecondsSinceEpoch; }
 
 private:

@@ -55,7 +55,9 @@ std::int64_t RealToInt64(double iValue)
 
 Variant::Variant(const wchar_t* ipcText) : Variant(std::wstring(ipcText ? ipcText : L"")) {}
 Variant::Variant(const std::wstring& irText)
-    : mValue(std::string(ZBase::WideCharToUTF8(irText, false).c_str())), mType(DT_WSTRING) {}
+    : mValue(std::string(ZBase::WideCharToUTF8(irText, false).c_str())), mType(DT_WSTRING)
+{
+}
 Variant::Variant(const char* ipcText) : mValue(std::string(ipcText ? ipcText : "")), mType(DT_STRING) {}
 Variant::Variant(const std::string& irText) : mValue(irText), mType(DT_STRING) {}
 Variant::Variant(int iValue) : mValue(std::int64_t{iValue}), mType(DT_INT32) {}
@@ -65,13 +67,31 @@ Variant::Variant(double iValue) : mValue(iValue), mType(DT_DOUBLE) {}
 Variant::Variant(std::int64_t iValue) : mValue(iValue), mType(DT_INT64) {}
 Variant::Variant(bool iValue) : mValue(iValue), mType(DT_BOOL) {}
 
-Variant& Variant::operator=(int iValue) { return *this = Variant(iValue); }
-Variant& Variant::operator=(double iValue) { return *this = Variant(iValue); }
-Variant& Variant::operator=(const char* ipcText) { return *this = Variant(ipcText); }
-Variant& Variant::operator=(const std::string& irText) { return *this = Variant(irText); }
+Variant& Variant::operator=(int iValue)
+{
+    return *this = Variant(iValue);
+}
+Variant& Variant::operator=(double iValue)
+{
+    return *this = Variant(iValue);
+}
+Variant& Variant::operator=(const char* ipcText)
+{
+    return *this = Variant(ipcText);
+}
+Variant& Variant::operator=(const std::string& irText)
+{
+    return *this = Variant(irText);
+}
 
-Variant::DATA_TYPE Variant::GetType() const { return mType; }
-bool Variant::IsText() const { return std::holds_alternative<std::string>(mValue); }
+Variant::DATA_TYPE Variant::GetType() const
+{
+    return mType;
+}
+bool Variant::IsText() const
+{
+    return std::holds_alternative<std::string>(mValue);
+}
 
 std::int64_t Variant::ToInt64() const
 {
@@ -105,10 +125,22 @@ double Variant::ToDouble() const
     return 0;
 }
 
-int Variant::ToInt() const { return SaturatingCast<int>(ToInt64()); }
-short Variant::ToShort() const { return SaturatingCast<short>(ToInt64()); }
-unsigned Variant::ToUnsigned() const { return SaturatingCast<unsigned>(ToInt64()); }
-bool Variant::ToBool() const { return ToInt64() != 0; }
+int Variant::ToInt() const
+{
+    return SaturatingCast<int>(ToInt64());
+}
+short Variant::ToShort() const
+{
+    return SaturatingCast<short>(ToInt64());
+}
+unsigned Variant::ToUnsigned() const
+{
+    return SaturatingCast<unsigned>(ToInt64());
+}
+bool Variant::ToBool() const
+{
+    return ToInt64() != 0;
+}
 
 ZBase::ReturnString Variant::ToString() const
 {
@@ -119,13 +151,15 @@ ZBase::ReturnString Variant::ToString() const
     {
         // Shortest text that reads back as the same number.
         char lBuffer[64];
-        auto lResult = mType == DT_FLOAT
-                           ? std::to_chars(lBuffer, lBuffer + sizeof lBuffer, static_cast<float>(*lpReal))
-                           : std::to_chars(lBuffer, lBuffer + sizeof lBuffer, *lpReal);
+        auto lResult = mType == DT_FLOAT ? std::to_chars(lBuffer, lBuffer + sizeof lBuffer, static_cast<float>(*lpReal))
+                                         : std::to_chars(lBuffer, lBuffer + sizeof lBuffer, *lpReal);
         return ZBase::ReturnString(std::string(lBuffer, lResult.ptr));
     }
     return ZBase::ReturnString();
 }
 
-ZBase::ReturnWString Variant::ToWString() const { return ZBase::UTF8ToWideChar(ToString().str(), false); }
+ZBase::ReturnWString Variant::ToWString() const
+{
+    return ZBase::UTF8ToWideChar(ToString().str(), false);
+}
 }  // namespace ZDataType

@@ -13,8 +13,14 @@ MessageFormatter& MessageFormatter::operator<<(std::int64_t iValue)
     mArguments.push_back(std::to_wstring(iValue));
     return *this;
 }
-MessageFormatter& MessageFormatter::operator<<(int iValue) { return *this << static_cast<std::int64_t>(iValue); }
-MessageFormatter& MessageFormatter::operator<<(unsigned iValue) { return *this << static_cast<std::int64_t>(iValue); }
+MessageFormatter& MessageFormatter::operator<<(int iValue)
+{
+    return *this << static_cast<std::int64_t>(iValue);
+}
+MessageFormatter& MessageFormatter::operator<<(unsigned iValue)
+{
+    return *this << static_cast<std::int64_t>(iValue);
+}
 MessageFormatter& MessageFormatter::operator<<(unsigned long iValue)
 {
     mArguments.push_back(std::to_wstring(iValue));
@@ -61,7 +67,10 @@ namespace
 std::atomic<std::uint64_t> gFormatterRequests{0};  // any logging thread; atomic
 }
 
-std::uint64_t GetMessageFormatterRequestCount() { return gFormatterRequests.load(); }
+std::uint64_t GetMessageFormatterRequestCount()
+{
+    return gFormatterRequests.load();
+}
 
 ZResource::MessageFormatter& GetMessageFormatter()
 {

@@ -21,7 +21,10 @@ std::FILE* gpLogFile = nullptr;
 bool gOpenFailed = false;
 std::string gLogFilePath;
 
-std::string DefaultLogFilePath() { return std::string(program_invocation_short_name) + ".log"; }
+std::string DefaultLogFilePath()
+{
+    return std::string(program_invocation_short_name) + ".log";
+}
 
 std::string UtcTimestamp()
 {
@@ -92,7 +95,10 @@ void LogString(const Router& irRouter, const wchar_t* ipcText, const wchar_t*)
     irRouter.Write(ipcText ? ipcText : L"");
 }
 
-void LogString(const Router& irRouter, const std::wstring& irText, const wchar_t*) { irRouter.Write(irText); }
+void LogString(const Router& irRouter, const std::wstring& irText, const wchar_t*)
+{
+    irRouter.Write(irText);
+}
 
 void SetLogFilePath(const std::string& irPath)
 {

@@ -2,9 +2,18 @@
 
 namespace ZSynch
 {
-CriticalSection* CreateCriticalSection(int) { return new CriticalSection(); }
-RWLock* CreateRWLock(int) { return new RWLock(); }
-Semaphore* CreateSemaphore(std::int64_t iInitial, std::int64_t) { return new Semaphore(iInitial < 0 ? 0 : iInitial); }
+CriticalSection* CreateCriticalSection(int)
+{
+    return new CriticalSection();
+}
+RWLock* CreateRWLock(int)
+{
+    return new RWLock();
+}
+Semaphore* CreateSemaphore(std::int64_t iInitial, std::int64_t)
+{
+    return new Semaphore(iInitial < 0 ? 0 : iInitial);
+}
 
 void Semaphore::Acquire()
 {

@@ -13,10 +13,12 @@ Thread::Thread(Runnable* ipRunnable)
     // The thread's own reference: taken here, before the start, so the
     // caller's release right after SpawnThread cannot free the body.
     ZBase::SmartPtrI<Runnable> lRunnablePtr(ipRunnable);
-    mThread = std::thread([lRunnablePtr]() mutable {
-        lRunnablePtr->Run();
-        lRunnablePtr.Clear();
-    });
+    mThread = std::thread(
+        [lRunnablePtr]() mutable
+        {
+            lRunnablePtr->Run();
+            lRunnablePtr.Clear();
+        });
 }
 
 Thread::~Thread()

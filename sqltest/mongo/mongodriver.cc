@@ -25,7 +25,10 @@ public:
 // quick_exit (the connection pool's exit code 1) runs no destructors, and the
 // stale file would later make a process with the same id warn "Falling back
 // to malloc for counters".
-void CleanUpDriverAtQuickExit() { mongoc_cleanup(); }
+void CleanUpDriverAtQuickExit()
+{
+    mongoc_cleanup();
+}
 [[maybe_unused]] const int gQuickExitRegistration = std::at_quick_exit(CleanUpDriverAtQuickExit);
 }  // namespace
 

@@ -122,14 +122,16 @@ TEST_F(Buffering, ReaderThreadsBufferingAtOnceKeepEveryRow)
     const int kItems = 200;
     std::vector<std::thread> lThreads;
     for (int lThread = 0; lThread < kThreads; ++lThread)
-        lThreads.emplace_back([&, lThread] {
-            for (int lItem = 0; lItem < kItems; ++lItem)
+        lThreads.emplace_back(
+            [&, lThread]
             {
-                const int lRows = 1 + (lThread + lItem) % 5;
-                Insert(kTexts[lItem % 3], lRows);
-                Copy(kTexts[lItem % 3], lRows);
-            }
-        });
+                for (int lItem = 0; lItem < kItems; ++lItem)
+                {
+                    const int lRows = 1 + (lThread + lItem) % 5;
+                    Insert(kTexts[lItem % 3], lRows);
+                    Copy(kTexts[lItem % 3], lRows);
+                }
+            });
     for (std::thread& lThread : lThreads) lThread.join();
 
     std::uint32_t lExpected[3] = {0, 0, 0};

@@ -23,7 +23,7 @@ namespace
 int gDirectoryCounter = 0;
 // The pauses being recorded; set and cleared on the test's main thread.
 std::atomic<RetryPauses*> gpRetryPauses{nullptr};
-}
+}  // namespace
 
 ZBase::SmartPtrI<ZDb::Table> MakeTable(std::uint32_t iColumnCount, const std::vector<std::vector<CellText>>& irRows)
 {
@@ -48,8 +48,14 @@ ZBase::SmartPtrI<ZDb::Table> MakeNumberedRows(int iFirst, int iRowCount)
     return MakeTable(2, lRows);
 }
 
-std::string Narrow(const std::wstring& irText) { return ZBase::WideCharToUTF8(irText).str(); }
-std::wstring Wide(const std::string& irText) { return ZBase::UTF8ToWideChar(irText).str(); }
+std::string Narrow(const std::wstring& irText)
+{
+    return ZBase::WideCharToUTF8(irText).str();
+}
+std::wstring Wide(const std::string& irText)
+{
+    return ZBase::UTF8ToWideChar(irText).str();
+}
 
 std::string ReadWholeFile(const std::string& irPath)
 {
@@ -89,8 +95,14 @@ PrivateTemporaryDirectory::~PrivateTemporaryDirectory()
 }
 
 ConsoleCapture::ConsoleCapture() : mpOldBuffer(std::wcout.rdbuf(mConsole.rdbuf())) {}
-ConsoleCapture::~ConsoleCapture() { std::wcout.rdbuf(mpOldBuffer); }
-std::string ConsoleCapture::Text() const { return Narrow(mConsole.str()); }
+ConsoleCapture::~ConsoleCapture()
+{
+    std::wcout.rdbuf(mpOldBuffer);
+}
+std::string ConsoleCapture::Text() const
+{
+    return Narrow(mConsole.str());
+}
 
 LogCapture::LogCapture()
     : mPath(std::filesystem::temp_directory_path().string() + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" +
@@ -100,7 +112,10 @@ LogCapture::LogCapture()
     ZLog::SetLogFilePath(mPath);
 }
 
-LogCapture::~LogCapture() { std::remove(mPath.c_str()); }
+LogCapture::~LogCapture()
+{
+    std::remove(mPath.c_str());
+}
 
 int LogCapture::LinesWith(const std::string& irText) const
 {

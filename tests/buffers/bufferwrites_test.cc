@@ -153,16 +153,19 @@ TEST_P(BufferWritesTest, ReaderThreadsHandInEveryRowExactlyOnce)
     std::atomic<long long> lHandedIn[2] = {0, 0};
     std::vector<std::thread> lReaders;
     for (int lThread = 0; lThread < kThreads; ++lThread)
-        lReaders.emplace_back([&, lThread] {
-            for (int lItem = 0; lItem < kItems; ++lItem)
+        lReaders.emplace_back(
+            [&, lThread]
             {
-                const int lRows = 1 + (lThread * 7 + lItem) % 9;
-                const int lFirst = (lThread * kItems + lItem) * 10;
-                const bool lIsCopy = lItem % 2;
-                HandIn(lIsCopy ? kCopyBuffer : kInsertionBuffer, lIsCopy ? lCopyTable : lInsertTable, lFirst, lRows);
-                lHandedIn[lIsCopy] += lRows;
-            }
-        });
+                for (int lItem = 0; lItem < kItems; ++lItem)
+                {
+                    const int lRows = 1 + (lThread * 7 + lItem) % 9;
+                    const int lFirst = (lThread * kItems + lItem) * 10;
+                    const bool lIsCopy = lItem % 2;
+                    HandIn(lIsCopy ? kCopyBuffer : kInsertionBuffer, lIsCopy ? lCopyTable : lInsertTable, lFirst,
+                           lRows);
+                    lHandedIn[lIsCopy] += lRows;
+                }
+            });
     for (std::thread& lReader : lReaders) lReader.join();
     {
         ConsoleCapture lConsole;

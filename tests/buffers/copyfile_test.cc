@@ -115,7 +115,10 @@ TEST_F(CopyFile, EscapeFieldEscapesTheGivenSeparatorAndEscapeCharacter)
     EXPECT_EQ(lEscaped, "x#ny");
 }
 
-TEST_F(CopyFile, AnEmptyListGivesAnEmptyFile) { EXPECT_EQ(CopyFileOf({}), ""); }
+TEST_F(CopyFile, AnEmptyListGivesAnEmptyFile)
+{
+    EXPECT_EQ(CopyFileOf({}), "");
+}
 
 TEST_F(CopyFile, TheCopyIsReadableByOthersAndTheLocalFileIsGone)
 {

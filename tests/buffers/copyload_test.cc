@@ -35,15 +35,9 @@ INSTANTIATE_TEST_SUITE_P(Postgres, CopyLoadTest, testing::Values(sqltest_support
                          [](const auto&) { return std::string("server"); });
 
 const CellText kTrickyTexts[] = {
-    "plain",
-    "a,b|c\\d",
-    "line1\nline2\r\n",
-    "",
-    std::nullopt,
-    "Grüße 漢字 \xF0\x9F\x98\x80 'single' \"double\"\ttab",
-    "\\N",
-    "\\.",
-    "|",
+    "plain", "a,b|c\\d",   "line1\nline2\r\n",
+    "",      std::nullopt, "Grüße 漢字 \xF0\x9F\x98\x80 'single' \"double\"\ttab",
+    "\\N",   "\\.",        "|",
 };
 }  // namespace
 
@@ -88,8 +82,8 @@ TEST_P(CopyLoadTest, CopyPathNamesTheFolderAsTheServerSeesIt)
     const std::string lTable = UniqueName("copy");
     CreateTable(lTable, "(a integer, b text)");
     // Another name of the copy folder, with a quote in it.
-    const std::string lView = std::filesystem::path(mCopyFolder).parent_path().parent_path().string() + "/" +
-                              UniqueName("it's");
+    const std::string lView =
+        std::filesystem::path(mCopyFolder).parent_path().parent_path().string() + "/" + UniqueName("it's");
     std::filesystem::create_directory_symlink(mCopyFolder, lView);
     ZSQLTEST::gCopyPath = Wide(lView + "/");
     InitPool(1);

@@ -64,10 +64,12 @@ TEST_F(RetryAttempts, FiveFailedAttemptsPauseFiveTimesAndKeepNoWrapper)
         const int lPausesBefore = mPauses.Count();
         ODBCWrapper* lpConn = CheckedOutWrapper();
         int lRuns = 0;
-        const bool lRan = ZSQLTEST::RunAttempts(lpConn, {true}, [&](ODBCWrapper&) {
-            ++lRuns;
-            lFailure.mThrow();
-        });
+        const bool lRan = ZSQLTEST::RunAttempts(lpConn, {true},
+                                                [&](ODBCWrapper&)
+                                                {
+                                                    ++lRuns;
+                                                    lFailure.mThrow();
+                                                });
         EXPECT_FALSE(lRan);
         EXPECT_EQ(lpConn, nullptr);
         EXPECT_EQ(lRuns, 1) << "the later attempts fail to connect";
@@ -75,7 +77,7 @@ TEST_F(RetryAttempts, FiveFailedAttemptsPauseFiveTimesAndKeepNoWrapper)
         EXPECT_EQ(mPauses.LastMilliseconds(), 10000u);
         EXPECT_TRUE(ZSQLTEST::gCheckedOutConnectionPool.empty()) << "the failed wrapper left the checked-out set";
     }
-    EXPECT_EQ(mLog.LinesWith("YbImportDatabase/Info") , 4 * 3) << "each new connection logs its failure";
+    EXPECT_EQ(mLog.LinesWith("YbImportDatabase/Info"), 4 * 3) << "each new connection logs its failure";
 }
 
 TEST_F(RetryAttempts, AnAttemptThatEndsKeepsItsWrapperAndIsNotRepeated)
@@ -83,10 +85,12 @@ TEST_F(RetryAttempts, AnAttemptThatEndsKeepsItsWrapperAndIsNotRepeated)
     ODBCWrapper* lpConn = CheckedOutWrapper();
     ODBCWrapper* const lpFirst = lpConn;
     int lRuns = 0;
-    EXPECT_TRUE(ZSQLTEST::RunAttempts(lpConn, {true}, [&](ODBCWrapper& irConn) {
-        ++lRuns;
-        EXPECT_EQ(&irConn, lpFirst);
-    }));
+    EXPECT_TRUE(ZSQLTEST::RunAttempts(lpConn, {true},
+                                      [&](ODBCWrapper& irConn)
+                                      {
+                                          ++lRuns;
+                                          EXPECT_EQ(&irConn, lpFirst);
+                                      }));
     EXPECT_EQ(lpConn, lpFirst);
     EXPECT_EQ(lRuns, 1);
     EXPECT_EQ(mPauses.Count(), 0);

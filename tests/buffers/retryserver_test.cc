@@ -72,9 +72,11 @@ TEST_P(RetryServerTest, AKilledSessionCostsOneAttemptAndANewConnectionDoesTheWor
 {
     const std::string lTable = UniqueName("retry");
     const std::string lLogin = BlockedPoolWithTable(lTable);
-    mPauses.OnPause([&](int iPause) {
-        if (iPause == 1) FreeTheSlot(lLogin);
-    });
+    mPauses.OnPause(
+        [&](int iPause)
+        {
+            if (iPause == 1) FreeTheSlot(lLogin);
+        });
 
     std::vector<ZDataType::Variant> lParameters{ZDataType::Variant(7), ZDataType::Variant("seven")};
     EXPECT_TRUE(ODBCWrapper::ExecuteWithRetry((L"insert into " + WideQuoted(lTable) + L" (a, b) values (?, ?)").c_str(),
@@ -125,9 +127,11 @@ TEST_P(CopyRetryServerTest, AKilledSessionCostsOneAttemptOfACopy)
 {
     const std::string lTable = UniqueName("retry");
     const std::string lLogin = BlockedPoolWithTable(lTable);
-    mPauses.OnPause([&](int iPause) {
-        if (iPause == 1) FreeTheSlot(lLogin);
-    });
+    mPauses.OnPause(
+        [&](int iPause)
+        {
+            if (iPause == 1) FreeTheSlot(lLogin);
+        });
     ODBCWrapper::SetCopyBatchSize(1);
     ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(1, 3);
     ConsoleCapture lConsole;
@@ -163,9 +167,11 @@ TEST_P(CopyRetryServerTest, AFlushEntryThatFailsTwiceGoesOnWithTheNewWrapper)
     const std::string lSecond = UniqueName("flush_b");
     const std::string lInserted = UniqueName("flush_i");
     const std::string lLogin = BlockedPoolWithBufferedRows(lFirst, lSecond, lInserted);
-    mPauses.OnPause([&](int iPause) {
-        if (iPause == 2) FreeTheSlot(lLogin);
-    });
+    mPauses.OnPause(
+        [&](int iPause)
+        {
+            if (iPause == 2) FreeTheSlot(lLogin);
+        });
 
     ConsoleCapture lConsole;
     ODBCWrapper::FinalFlush();
@@ -186,9 +192,11 @@ TEST_P(CopyRetryServerTest, ACopyEntryGivenUpInTheFlushKeepsItsKeysAndTheInserti
     const std::string lLogin = BlockedPoolWithBufferedRows(lFirst, lSecond, lInserted);
     // The slot comes free during the last pause: the insertion buffer's
     // check-out then makes the pool anew.
-    mPauses.OnPause([&](int iPause) {
-        if (iPause == 5) FreeTheSlot(lLogin);
-    });
+    mPauses.OnPause(
+        [&](int iPause)
+        {
+            if (iPause == 5) FreeTheSlot(lLogin);
+        });
     const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
 
     ConsoleCapture lConsole;
@@ -236,8 +244,8 @@ TEST_P(RetryServerTest, ARetriedInsertGoesOnAfterTheStatementsThatWentThrough)
     ODBCWrapper::SetInsertBatchSize(250);
     const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
     ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(0, 250);
-    ODBCWrapper::InsertWithBuffer((L"INSERT INTO " + WideQuoted(lTable) + L" (a,b) Values(?,?)").c_str(),
-                                  {true, false}, lTablePtr, false);
+    ODBCWrapper::InsertWithBuffer((L"INSERT INTO " + WideQuoted(lTable) + L" (a,b) Values(?,?)").c_str(), {true, false},
+                                  lTablePtr, false);
 
     EXPECT_EQ(mPauses.Count(), 1);
     EXPECT_EQ(CountRows(lTable), 250);

@@ -19,7 +19,6 @@ namespace ConfigTest
 class ConfigProbe : public ZSQLTEST::SQLTestConfig
 {
 public:
-    using SQLTestConfig::SQLTestConfig;
     using SQLTestConfig::mConnectionString;
     using SQLTestConfig::mCopyPath;
     using SQLTestConfig::mDBTypeName;
@@ -27,5 +26,6 @@ public:
     using SQLTestConfig::mnDBType;
     using SQLTestConfig::mQueueSQLTypes;
     using SQLTestConfig::mRemotePath;
+    using SQLTestConfig::SQLTestConfig;
 };
 }  // namespace ConfigTest

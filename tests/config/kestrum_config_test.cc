@@ -46,20 +46,23 @@ using Edit = std::function<void(Json::Value&)>;
 struct ConfigCase
 {
     std::string mName{};
-    Edit mEdit{};                         // applied to the base document
+    Edit mEdit{};                           // applied to the base document
     std::optional<std::string> mRawText{};  // written instead of the document
     bool mWriteFile = true;
     std::string mFileName = "config.json";
     std::vector<std::string> mArguments = {kConfigArgument};
     Outcome mOutcome = Outcome::SQLBranch;
-    std::string mDetail{};              // the line printed right before the read error
+    std::string mDetail{};                // the line printed right before the read error
     std::vector<std::string> mConsole{};  // more texts expected on stdout
-    std::vector<std::string> mLog{};    // texts expected in kestrum.log
+    std::vector<std::string> mLog{};      // texts expected in kestrum.log
     std::vector<std::string> mLogLacks{};
     std::function<void(const ConfigProbe&)> mValues{};
 };
 
-void PrintTo(const ConfigCase& irCase, std::ostream* ipStream) { *ipStream << irCase.mName; }
+void PrintTo(const ConfigCase& irCase, std::ostream* ipStream)
+{
+    *ipStream << irCase.mName;
+}
 
 Json::Value BaseDocument()
 {
@@ -106,10 +109,14 @@ Edit RemoveSection(const char* ipcSection)
 {
     return [=](Json::Value& irRoot) { irRoot.removeMember(ipcSection); };
 }
-Edit SetCopySettings(Json::Value iSettings) { return Set("ODBCConfig", "ParaccelSetting", iSettings); }
+Edit SetCopySettings(Json::Value iSettings)
+{
+    return Set("ODBCConfig", "ParaccelSetting", iSettings);
+}
 Edit Both(Edit iFirst, Edit iSecond)
 {
-    return [=](Json::Value& irRoot) {
+    return [=](Json::Value& irRoot)
+    {
         iFirst(irRoot);
         iSecond(irRoot);
     };
@@ -117,14 +124,21 @@ Edit Both(Edit iFirst, Edit iSecond)
 // A MongoDB configuration that starts no worker and ends at once.
 Edit MongoDB(const std::string& irAddress)
 {
-    return [=](Json::Value& irRoot) {
+    return [=](Json::Value& irRoot)
+    {
         irRoot["ODBCConfig"]["DBType"] = "mongodb";
         irRoot["ODBCConfig"]["ConnectionString"] = irAddress;
         irRoot["SQLSimulate"]["SQLTypes"] = "0,0,0,0";
     };
 }
-Edit SQLTypes(const std::string& irText) { return Set("SQLSimulate", "SQLTypes", irText); }
-Edit ServerThreads(Json::Value iValue) { return Set("TestConfig", "ServerThreadsCount", iValue); }
+Edit SQLTypes(const std::string& irText)
+{
+    return Set("SQLSimulate", "SQLTypes", irText);
+}
+Edit ServerThreads(Json::Value iValue)
+{
+    return Set("TestConfig", "ServerThreadsCount", iValue);
+}
 
 Json::Value Object(std::initializer_list<std::pair<const char*, Json::Value>> iMembers)
 {
@@ -140,7 +154,10 @@ std::string TrailingCommaText()
     return lText;
 }
 
-std::wstring Wide(const std::string& irText) { return ZBase::UTF8ToWideChar(irText).str(); }
+std::wstring Wide(const std::string& irText)
+{
+    return ZBase::UTF8ToWideChar(irText).str();
+}
 
 auto Counts(std::vector<std::uint32_t> iCounts)
 {
@@ -148,7 +165,8 @@ auto Counts(std::vector<std::uint32_t> iCounts)
 }
 auto DBType(std::string iName, int iCode)
 {
-    return [=](const ConfigProbe& irConfig) {
+    return [=](const ConfigProbe& irConfig)
+    {
         EXPECT_EQ(irConfig.GetDBType(), iName);
         EXPECT_EQ(irConfig.mnDBType, iCode);
     };
@@ -175,7 +193,8 @@ auto ServerThreadsRead(int iCount)
 }
 auto CopySettings(std::string iRemote, std::string iCopy, int iBatch, bool iCopyBatchKept)
 {
-    return [=](const ConfigProbe& irConfig) {
+    return [=](const ConfigProbe& irConfig)
+    {
         EXPECT_EQ(ZSQLTEST::gRemotePath, Wide(iRemote));
         EXPECT_EQ(ZSQLTEST::gCopyPath, Wide(iCopy));
         EXPECT_EQ(ZSQLTEST::gCopyBatchSize, iBatch);
@@ -207,7 +226,8 @@ void CheckBaseValues(const ConfigProbe& irConfig)
     EXPECT_EQ(irConfig.GetFrequencyControlPeriod().ToDouble(), 0.0);
     EXPECT_EQ(irConfig.GetDeltaTimeForStatus().ToDouble(), 0.0);
     EXPECT_EQ(irConfig.GetInterval().ToDouble(), 1.5);
-    EXPECT_EQ(irConfig.GetConnectionString().ToString().str(), std::string("DSN=kestrum-missing;UID=tester;PWD=") + kSecret);
+    EXPECT_EQ(irConfig.GetConnectionString().ToString().str(),
+              std::string("DSN=kestrum-missing;UID=tester;PWD=") + kSecret);
     EXPECT_EQ(irConfig.GetTestDataFile().ToString().str(), "testdata.json");
     EXPECT_EQ(irConfig.GetDBType(), "postgres");
     EXPECT_EQ(irConfig.mnDBType, 300);
@@ -239,112 +259,199 @@ std::vector<ConfigCase> Cases()
         {.mName = "NoArgument", .mArguments = {}, .mOutcome = O::Usage},
         {.mName = "TooManyArguments", .mArguments = {kConfigArgument, "/de", "more"}, .mOutcome = O::Usage},
         {.mName = "ArgumentOf256Bytes", .mArguments = {std::string(256, 'a')}, .mOutcome = O::Usage},
-        {.mName = "ArgumentOf255Bytes", .mFileName = std::string(250, 'a') + ".json",
-         .mConsole = {"The Config file is " + std::string(250, 'a') + ".json\n"}, .mValues = CheckBaseValues},
+        {.mName = "ArgumentOf255Bytes",
+         .mFileName = std::string(250, 'a') + ".json",
+         .mConsole = {"The Config file is " + std::string(250, 'a') + ".json\n"},
+         .mValues = CheckBaseValues},
         {.mName = "ModeArgument", .mArguments = {kConfigArgument, "/de"}, .mValues = CheckBaseValues},
-        {.mName = "EmptyArgument", .mArguments = {""}, .mOutcome = O::ReadError, .mDetail = lMissingConnection,
-         .mConsole = {"The Config file is \n"}, .mLogLacks = {"Failed to parse configuration file"}},
+        {.mName = "EmptyArgument",
+         .mArguments = {""},
+         .mOutcome = O::ReadError,
+         .mDetail = lMissingConnection,
+         .mConsole = {"The Config file is \n"},
+         .mLogLacks = {"Failed to parse configuration file"}},
 
         // Reading and parsing the file.
-        {.mName = "FileMissing", .mWriteFile = false, .mOutcome = O::ReadError, .mDetail = lMissingConnection,
+        {.mName = "FileMissing",
+         .mWriteFile = false,
+         .mOutcome = O::ReadError,
+         .mDetail = lMissingConnection,
          .mLog = {"Failed to parse configuration file; Reason: ", "config.json"}},
-        {.mName = "DirectoryAsFile", .mArguments = {"."}, .mOutcome = O::ReadError, .mDetail = lMissingConnection,
+        {.mName = "DirectoryAsFile",
+         .mArguments = {"."},
+         .mOutcome = O::ReadError,
+         .mDetail = lMissingConnection,
          .mLog = {"Failed to parse configuration file; Reason: "}},
-        {.mName = "EmptyFile", .mRawText = "", .mOutcome = O::ReadError, .mDetail = lMissingConnection,
+        {.mName = "EmptyFile",
+         .mRawText = "",
+         .mOutcome = O::ReadError,
+         .mDetail = lMissingConnection,
          .mLog = {"Failed to parse configuration file; Reason: * Line 1, Column 1"}},
-        {.mName = "UnparsableWithComments", .mRawText = "// settings\n{ /* open */ \"TestConfig\": { \"Interval\": 1\n",
-         .mOutcome = O::ReadError, .mDetail = lMissingConnection, .mLog = {"Failed to parse configuration file; Reason: * Line"}},
-        {.mName = "TrailingCommaKeepsWhatWasParsed", .mRawText = TrailingCommaText(),
-         .mLog = {"Failed to parse configuration file; Reason: * Line"}, .mValues = CheckBaseValues},
-        {.mName = "NestedTooDeep", .mRawText = std::string(5000, '['), .mOutcome = O::ReadError,
-         .mDetail = "The configuration: not an object", .mLog = {"Failed to parse configuration file; Reason: "}},
-        {.mName = "RootNotObject", .mRawText = "[1, 2]", .mOutcome = O::ReadError, .mDetail = "The configuration: not an object"},
+        {.mName = "UnparsableWithComments",
+         .mRawText = "// settings\n{ /* open */ \"TestConfig\": { \"Interval\": 1\n",
+         .mOutcome = O::ReadError,
+         .mDetail = lMissingConnection,
+         .mLog = {"Failed to parse configuration file; Reason: * Line"}},
+        {.mName = "TrailingCommaKeepsWhatWasParsed",
+         .mRawText = TrailingCommaText(),
+         .mLog = {"Failed to parse configuration file; Reason: * Line"},
+         .mValues = CheckBaseValues},
+        {.mName = "NestedTooDeep",
+         .mRawText = std::string(5000, '['),
+         .mOutcome = O::ReadError,
+         .mDetail = "The configuration: not an object",
+         .mLog = {"Failed to parse configuration file; Reason: "}},
+        {.mName = "RootNotObject",
+         .mRawText = "[1, 2]",
+         .mOutcome = O::ReadError,
+         .mDetail = "The configuration: not an object"},
 
         // Sections.
-        {.mName = "TestConfigNotObject", .mEdit = SetSection("TestConfig", 5), .mOutcome = O::ReadError,
+        {.mName = "TestConfigNotObject",
+         .mEdit = SetSection("TestConfig", 5),
+         .mOutcome = O::ReadError,
          .mDetail = "TestConfig: not an object"},
         {.mName = "TestConfigMissing", .mEdit = RemoveSection("TestConfig"), .mValues = CheckAllZero},
         {.mName = "TestConfigNull", .mEdit = SetSection("TestConfig", Json::Value()), .mValues = CheckAllZero},
-        {.mName = "ODBCConfigMissing", .mEdit = RemoveSection("ODBCConfig"), .mOutcome = O::ReadError,
+        {.mName = "ODBCConfigMissing",
+         .mEdit = RemoveSection("ODBCConfig"),
+         .mOutcome = O::ReadError,
          .mDetail = lMissingConnection},
-        {.mName = "ODBCConfigArray", .mEdit = SetSection("ODBCConfig", Json::Value(Json::arrayValue)),
-         .mOutcome = O::ReadError, .mDetail = "ODBCConfig: not an object"},
-        {.mName = "SQLSimulateMissing", .mEdit = RemoveSection("SQLSimulate"), .mOutcome = O::ReadError,
+        {.mName = "ODBCConfigArray",
+         .mEdit = SetSection("ODBCConfig", Json::Value(Json::arrayValue)),
+         .mOutcome = O::ReadError,
+         .mDetail = "ODBCConfig: not an object"},
+        {.mName = "SQLSimulateMissing",
+         .mEdit = RemoveSection("SQLSimulate"),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate.SQLTypes: missing"},
-        {.mName = "SQLSimulateText", .mEdit = SetSection("SQLSimulate", "1,2,3,4"), .mOutcome = O::ReadError,
+        {.mName = "SQLSimulateText",
+         .mEdit = SetSection("SQLSimulate", "1,2,3,4"),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate: not an object"},
-        {.mName = "ParaccelSettingNumber", .mEdit = SetCopySettings(7), .mOutcome = O::ReadError,
+        {.mName = "ParaccelSettingNumber",
+         .mEdit = SetCopySettings(7),
+         .mOutcome = O::ReadError,
          .mDetail = "ODBCConfig.ParaccelSetting: not an object"},
 
         // Text keys.
-        {.mName = "ConnectionStringNumber", .mEdit = Set("ODBCConfig", "ConnectionString", 12), .mOutcome = O::ReadError,
+        {.mName = "ConnectionStringNumber",
+         .mEdit = Set("ODBCConfig", "ConnectionString", 12),
+         .mOutcome = O::ReadError,
          .mDetail = "ODBCConfig.ConnectionString: not a string"},
-        {.mName = "ConnectionStringNull", .mEdit = Set("ODBCConfig", "ConnectionString", Json::Value()),
-         .mOutcome = O::ReadError, .mDetail = "ODBCConfig.ConnectionString: not a string"},
-        {.mName = "TestDataFileMissing", .mEdit = Remove("ODBCConfig", "TestDataFile"), .mOutcome = O::ReadError,
+        {.mName = "ConnectionStringNull",
+         .mEdit = Set("ODBCConfig", "ConnectionString", Json::Value()),
+         .mOutcome = O::ReadError,
+         .mDetail = "ODBCConfig.ConnectionString: not a string"},
+        {.mName = "TestDataFileMissing",
+         .mEdit = Remove("ODBCConfig", "TestDataFile"),
+         .mOutcome = O::ReadError,
          .mDetail = "ODBCConfig.TestDataFile: missing"},
-        {.mName = "TestTableListNumber", .mEdit = Set("ODBCConfig", "TestTableList", 3), .mOutcome = O::ReadError,
+        {.mName = "TestTableListNumber",
+         .mEdit = Set("ODBCConfig", "TestTableList", 3),
+         .mOutcome = O::ReadError,
          .mDetail = "ODBCConfig.TestTableList: not a string"},
-        {.mName = "SQLTypesArray", .mEdit = Set("SQLSimulate", "SQLTypes", Json::Value(Json::arrayValue)),
-         .mOutcome = O::ReadError, .mDetail = "SQLSimulate.SQLTypes: not a string"},
-        {.mName = "SQLTypesOf256Characters", .mEdit = SQLTypes(std::string(249, ' ') + "1,2,3,4"), .mOutcome = O::ReadError,
+        {.mName = "SQLTypesArray",
+         .mEdit = Set("SQLSimulate", "SQLTypes", Json::Value(Json::arrayValue)),
+         .mOutcome = O::ReadError,
+         .mDetail = "SQLSimulate.SQLTypes: not a string"},
+        {.mName = "SQLTypesOf256Characters",
+         .mEdit = SQLTypes(std::string(249, ' ') + "1,2,3,4"),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate.SQLTypes: longer than 255 characters"},
-        {.mName = "SQLTypesOf255Characters", .mEdit = SQLTypes(std::string(248, ' ') + "1,2,3,4"), .mValues = Counts({1, 2, 3, 4})},
+        {.mName = "SQLTypesOf255Characters",
+         .mEdit = SQLTypes(std::string(248, ' ') + "1,2,3,4"),
+         .mValues = Counts({1, 2, 3, 4})},
 
         // The SQLTypes counts.
         {.mName = "SQLTypesEmptyField", .mEdit = SQLTypes("1,,2,3"), .mValues = Counts({1, 0, 2, 3})},
         {.mName = "SQLTypesBlanksAfterCommas", .mEdit = SQLTypes("1, 2, 3, 4"), .mValues = Counts({1, 2, 3, 4})},
         {.mName = "SQLTypesBlanksOnly", .mEdit = SQLTypes("1 2 3 4"), .mValues = Counts({1, 2, 3, 4})},
         {.mName = "SQLTypesMinusOne", .mEdit = SQLTypes("-1,2,3,4"), .mValues = Counts({4294967295u, 2, 3, 4})},
-        {.mName = "SQLTypesTooLarge", .mEdit = SQLTypes("99999999999,0,0,0"), .mValues = Counts({4294967295u, 0, 0, 0})},
+        {.mName = "SQLTypesTooLarge",
+         .mEdit = SQLTypes("99999999999,0,0,0"),
+         .mValues = Counts({4294967295u, 0, 0, 0})},
         {.mName = "SQLTypesThreeCounts", .mEdit = SQLTypes("1,2,3"), .mOutcome = O::ReadError, .mDetail = lWrongCount},
-        {.mName = "SQLTypesTrailingComma", .mEdit = SQLTypes("1,2,3,4,"), .mOutcome = O::ReadError, .mDetail = lWrongCount},
+        {.mName = "SQLTypesTrailingComma",
+         .mEdit = SQLTypes("1,2,3,4,"),
+         .mOutcome = O::ReadError,
+         .mDetail = lWrongCount},
         {.mName = "SQLTypesEmpty", .mEdit = SQLTypes(""), .mOutcome = O::ReadError, .mDetail = lWrongCount},
-        {.mName = "SQLTypesTrailingLetter", .mEdit = SQLTypes("1,2,3,4x"), .mOutcome = O::ReadError,
+        {.mName = "SQLTypesTrailingLetter",
+         .mEdit = SQLTypes("1,2,3,4x"),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate.SQLTypes: no count at position 8"},
-        {.mName = "SQLTypesTrailingBlank", .mEdit = SQLTypes("1,2,3,4 "), .mOutcome = O::ReadError,
+        {.mName = "SQLTypesTrailingBlank",
+         .mEdit = SQLTypes("1,2,3,4 "),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate.SQLTypes: no count at position 8"},
-        {.mName = "SQLTypesLetters", .mEdit = SQLTypes("a,b,c,d"), .mOutcome = O::ReadError,
+        {.mName = "SQLTypesLetters",
+         .mEdit = SQLTypes("a,b,c,d"),
+         .mOutcome = O::ReadError,
          .mDetail = "SQLSimulate.SQLTypes: no count at position 1"},
 
         // DBType.
-        {.mName = "MySQLCopyCorrected", .mEdit = Both(Set("ODBCConfig", "DBType", "mysql"), SQLTypes("1,1,1,5")),
-         .mConsole = {"You can't do copy operation on mysql. Set the copy operatioins to 0\nLoad Config file succeed\n"},
-         .mValues = [](const ConfigProbe& irConfig) {
+        {.mName = "MySQLCopyCorrected",
+         .mEdit = Both(Set("ODBCConfig", "DBType", "mysql"), SQLTypes("1,1,1,5")),
+         .mConsole =
+             {"You can't do copy operation on mysql. Set the copy operatioins to 0\nLoad Config file succeed\n"},
+         .mValues =
+             [](const ConfigProbe& irConfig)
+         {
              Counts({1, 1, 1, 0})(irConfig);
              DBType("mysql", 1700)(irConfig);
          }},
-        {.mName = "MySQLWithoutCopy", .mEdit = Both(Set("ODBCConfig", "DBType", "mysql"), SQLTypes("1,1,1,0")),
+        {.mName = "MySQLWithoutCopy",
+         .mEdit = Both(Set("ODBCConfig", "DBType", "mysql"), SQLTypes("1,1,1,0")),
          .mValues = Counts({1, 1, 1, 0})},
-        {.mName = "DBTypeParAccel", .mEdit = Set("ODBCConfig", "DBType", "paraccel"), .mValues = DBType("paraccel", 2800)},
-        {.mName = "DBTypeParAccelCapitals", .mEdit = Set("ODBCConfig", "DBType", "Paraccel"), .mValues = DBType("Paraccel", 300)},
+        {.mName = "DBTypeParAccel",
+         .mEdit = Set("ODBCConfig", "DBType", "paraccel"),
+         .mValues = DBType("paraccel", 2800)},
+        {.mName = "DBTypeParAccelCapitals",
+         .mEdit = Set("ODBCConfig", "DBType", "Paraccel"),
+         .mValues = DBType("Paraccel", 300)},
         {.mName = "DBTypeMissing", .mEdit = Remove("ODBCConfig", "DBType"), .mValues = DBType("", 300)},
         {.mName = "DBTypeNull", .mEdit = Set("ODBCConfig", "DBType", Json::Value()), .mValues = DBType("", 300)},
         {.mName = "DBTypeTrue", .mEdit = Set("ODBCConfig", "DBType", true), .mValues = DBType("true", 300)},
         {.mName = "DBTypeNumber", .mEdit = Set("ODBCConfig", "DBType", 5), .mOutcome = O::ReadError},
-        {.mName = "DBTypeMongoDB", .mEdit = MongoDB(std::string("tester:") + kSecret + "@127.0.0.1:1"),
-         .mOutcome = O::MongoDBBranch, .mLog = {"Start connect to the mongodb server..... tester:***@127.0.0.1:1"},
+        {.mName = "DBTypeMongoDB",
+         .mEdit = MongoDB(std::string("tester:") + kSecret + "@127.0.0.1:1"),
+         .mOutcome = O::MongoDBBranch,
+         .mLog = {"Start connect to the mongodb server..... tester:***@127.0.0.1:1"},
          .mValues = DBType("mongodb", 300)},
-        {.mName = "DBTypeMongoDBWithScheme", .mEdit = MongoDB(std::string("mongodb://tester:") + kSecret + "@127.0.0.1:1/"),
-         .mOutcome = O::MongoDBBranch, .mLog = {"Start connect to the mongodb server..... mongodb://tester:***@127.0.0.1:1/"}},
-        {.mName = "DBTypeMongoDBCapitals", .mEdit = Set("ODBCConfig", "DBType", "MongoDB"), .mValues = DBType("MongoDB", 300)},
+        {.mName = "DBTypeMongoDBWithScheme",
+         .mEdit = MongoDB(std::string("mongodb://tester:") + kSecret + "@127.0.0.1:1/"),
+         .mOutcome = O::MongoDBBranch,
+         .mLog = {"Start connect to the mongodb server..... mongodb://tester:***@127.0.0.1:1/"}},
+        {.mName = "DBTypeMongoDBCapitals",
+         .mEdit = Set("ODBCConfig", "DBType", "MongoDB"),
+         .mValues = DBType("MongoDB", 300)},
 
         // TestTableList.
-        {.mName = "TablesLoweredSplitOnce", .mEdit = Set("ODBCConfig", "TestTableList", "Orders, ITEMS,orders"),
+        {.mName = "TablesLoweredSplitOnce",
+         .mEdit = Set("ODBCConfig", "TestTableList", "Orders, ITEMS,orders"),
          .mValues = Tables({"items", "orders"})},
-        {.mName = "TablesBlanksAndCommasOnly", .mEdit = Set("ODBCConfig", "TestTableList", " , ,, "), .mValues = Tables({})},
+        {.mName = "TablesBlanksAndCommasOnly",
+         .mEdit = Set("ODBCConfig", "TestTableList", " , ,, "),
+         .mValues = Tables({})},
         {.mName = "TablesMissing", .mEdit = Remove("ODBCConfig", "TestTableList"), .mValues = Tables({})},
 
         // ParaccelSetting.
-        {.mName = "CopySettingsOnlyCopyPath", .mEdit = SetCopySettings(Object({{"CopyPath", "/srv/copy/"}})),
+        {.mName = "CopySettingsOnlyCopyPath",
+         .mEdit = SetCopySettings(Object({{"CopyPath", "/srv/copy/"}})),
          .mValues = CopySettings("", "/srv/copy/", 0, true)},
         {.mName = "CopySettingsComplete",
          .mEdit = SetCopySettings(Object({{"RemotePath", "/mnt/remote/"}, {"CopyPath", "/srv/"}, {"CopyBatch", 500}})),
          .mValues = CopySettings("/mnt/remote/", "/srv/", 500, true)},
-        {.mName = "CopySettingsNull", .mEdit = SetCopySettings(Json::Value()), .mValues = CopySettings("", "", 0, true)},
-        {.mName = "CopySettingsNameTrue", .mEdit = SetCopySettings(Object({{"RemotePath", true}})),
+        {.mName = "CopySettingsNull",
+         .mEdit = SetCopySettings(Json::Value()),
+         .mValues = CopySettings("", "", 0, true)},
+        {.mName = "CopySettingsNameTrue",
+         .mEdit = SetCopySettings(Object({{"RemotePath", true}})),
          .mValues = CopySettings("true", "", 0, true)},
-        {.mName = "CopySettingsNameNumber", .mEdit = SetCopySettings(Object({{"RemotePath", 5}})), .mOutcome = O::ReadError},
+        {.mName = "CopySettingsNameNumber",
+         .mEdit = SetCopySettings(Object({{"RemotePath", 5}})),
+         .mOutcome = O::ReadError},
         {.mName = "CopySettingsMissing", .mValues = CheckBaseValues},
 
         // The kinds of int and double keys.
@@ -352,22 +459,30 @@ std::vector<ConfigCase> Cases()
         {.mName = "IntFromNegativeReal", .mEdit = ServerThreads(-2.9), .mValues = ServerThreadsRead(-2)},
         {.mName = "IntFromTrue", .mEdit = ServerThreads(true), .mValues = ServerThreadsRead(1)},
         {.mName = "IntFromNull", .mEdit = ServerThreads(Json::Value()), .mValues = ServerThreadsRead(0)},
-        {.mName = "IntSmallest", .mEdit = ServerThreads(Json::Int(-2147483647 - 1)), .mValues = ServerThreadsRead(-2147483647 - 1)},
+        {.mName = "IntSmallest",
+         .mEdit = ServerThreads(Json::Int(-2147483647 - 1)),
+         .mValues = ServerThreadsRead(-2147483647 - 1)},
         {.mName = "IntFromText", .mEdit = ServerThreads("5"), .mOutcome = O::ReadError},
         {.mName = "IntTooLarge", .mEdit = ServerThreads(Json::Int64(2147483648LL)), .mOutcome = O::ReadError},
         {.mName = "IntRealTooLarge", .mEdit = ServerThreads(1e10), .mOutcome = O::ReadError},
         {.mName = "IntFromObject", .mEdit = ServerThreads(Json::Value(Json::objectValue)), .mOutcome = O::ReadError},
-        {.mName = "GenerateIDsCountNegative", .mEdit = Set("TestConfig", "GenerateIDsCount", -7),
+        {.mName = "GenerateIDsCountNegative",
+         .mEdit = Set("TestConfig", "GenerateIDsCount", -7),
          .mValues = [](const ConfigProbe& irConfig) { EXPECT_EQ(ReadThreadCounts(irConfig).mGenerateIDs, -7); }},
-        {.mName = "DoubleFromTrue", .mEdit = Set("TestConfig", "Interval", true),
+        {.mName = "DoubleFromTrue",
+         .mEdit = Set("TestConfig", "Interval", true),
          .mValues = [](const ConfigProbe& irConfig) { EXPECT_EQ(irConfig.GetInterval().ToDouble(), 1.0); }},
-        {.mName = "DoubleHuge", .mEdit = Set("TestConfig", "Interval", 1e300),
+        {.mName = "DoubleHuge",
+         .mEdit = Set("TestConfig", "Interval", 1e300),
          .mValues = [](const ConfigProbe& irConfig) { EXPECT_EQ(irConfig.GetInterval().ToDouble(), 1e300); }},
         {.mName = "DoubleFromText", .mEdit = Set("TestConfig", "Interval", "1.5"), .mOutcome = O::ReadError},
     };
 }
 
-std::string ConsoleLineOf(const std::string& irArgument) { return "The Config file is " + irArgument + "\n"; }
+std::string ConsoleLineOf(const std::string& irArgument)
+{
+    return "The Config file is " + irArgument + "\n";
+}
 
 class KestrumConfiguration : public testing::TestWithParam<ConfigCase>
 {

@@ -1,8 +1,9 @@
+#include "sqltest/secretmask.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sqltest/secretmask.h"
 #include "zbase/textconversion.h"
 
 namespace

@@ -37,7 +37,8 @@ public:
     using SQLTestAppImpl::mUpdateCount;
 };
 
-const char* const kTestData = "{\"data\": [{\"name\": \"n\", \"category\": \"c\", \"id\": 1, \"created_time\": \"t\"}]}\n";
+const char* const kTestData =
+    "{\"data\": [{\"name\": \"n\", \"category\": \"c\", \"id\": 1, \"created_time\": \"t\"}]}\n";
 
 // The process-wide configuration is loaded once; every test here shares it.
 const ConfigTest::PrivateDirectory& SharedDirectory()
@@ -49,18 +50,22 @@ const ConfigTest::PrivateDirectory& SharedDirectory()
         sWritten = true;
         ZLog::SetLogFilePath(sDirectory.FilePath("kestrum.log"));
         sDirectory.WriteFile("testdata.json", kTestData);
-        sDirectory.WriteFile("app.json", "{\"TestConfig\": {\"FrequencyControlPeriod\": 2.9, \"DeltaTimeForStatus\": 3,"
-                                         " \"Interval\": -1.5},"
-                                         " \"ODBCConfig\": {\"ConnectionString\": \"u:pw@127.0.0.1:1\", \"DBType\": \"mongodb\","
-                                         " \"TestDataFile\": \"" +
-                                             sDirectory.FilePath("testdata.json") +
-                                             "\", \"InsertBatchSize\": 25, \"TestTableList\": \"test.Orders, alpha\"},"
-                                             " \"SQLSimulate\": {\"SQLTypes\": \"1,0,1,2\"}}");
+        sDirectory.WriteFile("app.json",
+                             "{\"TestConfig\": {\"FrequencyControlPeriod\": 2.9, \"DeltaTimeForStatus\": 3,"
+                             " \"Interval\": -1.5},"
+                             " \"ODBCConfig\": {\"ConnectionString\": \"u:pw@127.0.0.1:1\", \"DBType\": \"mongodb\","
+                             " \"TestDataFile\": \"" +
+                                 sDirectory.FilePath("testdata.json") +
+                                 "\", \"InsertBatchSize\": 25, \"TestTableList\": \"test.Orders, alpha\"},"
+                                 " \"SQLSimulate\": {\"SQLTypes\": \"1,0,1,2\"}}");
     }
     return sDirectory;
 }
 
-std::wstring ConfigPath() { return ZBase::UTF8ToWideChar(SharedDirectory().FilePath("app.json")).str(); }
+std::wstring ConfigPath()
+{
+    return ZBase::UTF8ToWideChar(SharedDirectory().FilePath("app.json")).str();
+}
 
 TEST(SQLTestApp, OneHolderKeepsItAliveAndTheLastReleaseDeletesIt)
 {
@@ -125,13 +130,15 @@ TEST(SQLTestApp, CountsFromManyThreadsAddUp)
     const int kThreads = 4, kRounds = 10000;
     std::vector<std::thread> lThreads;
     for (int lThread = 0; lThread < kThreads; ++lThread)
-        lThreads.emplace_back([&] {
-            for (int lRound = 0; lRound < kRounds; ++lRound)
+        lThreads.emplace_back(
+            [&]
             {
-                lAppPtr->CountInsert(2);
-                lAppPtr->CountSelect();
-            }
-        });
+                for (int lRound = 0; lRound < kRounds; ++lRound)
+                {
+                    lAppPtr->CountInsert(2);
+                    lAppPtr->CountSelect();
+                }
+            });
     for (std::thread& lThread : lThreads) lThread.join();
     EXPECT_EQ(lAppPtr->mInsertRowCount, 2 * kThreads * kRounds);
     EXPECT_EQ(lAppPtr->mInsertCount, kThreads * kRounds);

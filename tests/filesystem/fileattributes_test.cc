@@ -42,7 +42,8 @@ TEST_F(FileAttributesTest, SizeFailures)
     ExpectFormattedFailure([&] { File::GetSize(WidePathOf("missing").c_str()); },
                            L"Failed to get size of file '" + WidePathOf("missing") + L"'.", ENOENT);
     ExpectSystemCallFailure([&] { File::GetSize(NOT_OPEN); },
-                            L"ZFileSystem::File::GetSize: Invalid file handle #" + std::to_wstring(NOT_OPEN) + L".", EBADF);
+                            L"ZFileSystem::File::GetSize: Invalid file handle #" + std::to_wstring(NOT_OPEN) + L".",
+                            EBADF);
 }
 
 TEST_F(FileAttributesTest, LastModifiedTimeIsTheUtcWriteTimeWithMilliseconds)
@@ -53,7 +54,8 @@ TEST_F(FileAttributesTest, LastModifiedTimeIsTheUtcWriteTimeWithMilliseconds)
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("f").c_str(), lTimes, 0), 0);
     ZDataType::DateTime lTime;
     File::GetLastModifiedTime(WidePathOf("f").c_str(), lTime);
-    EXPECT_EQ(lTime.GetMillisecondsSinceEpoch(), ZDataType::DateTime(2021, 3, 4, 5, 6, 7, 89).GetMillisecondsSinceEpoch());
+    EXPECT_EQ(lTime.GetMillisecondsSinceEpoch(),
+              ZDataType::DateTime(2021, 3, 4, 5, 6, 7, 89).GetMillisecondsSinceEpoch());
 
     ExpectFormattedFailure([&] { File::GetLastModifiedTime(WidePathOf("missing").c_str(), lTime); },
                            L"Failed to get attributes of file '" + WidePathOf("missing") + L"'.", ENOENT);

@@ -104,10 +104,9 @@ TEST_F(FileCopyTest, CopyFailuresNameTheCallAndTheDescriptor)
                             L"ZFileSystem::File::Copy: ::write failed for file #" + std::to_wstring(lReadOnly) + L".",
                             EBADF);
     // A missing source fails before the destination is made.
-    ExpectSystemCallFailure([&] { File::Copy(WidePathOf("missing").c_str(), WidePathOf("never").c_str()); },
-                            L"ZFileSystem::File::OpenDescriptor: ::CreateFileW failed for '" + WidePathOf("missing") +
-                                L"'.",
-                            ENOENT);
+    ExpectSystemCallFailure(
+        [&] { File::Copy(WidePathOf("missing").c_str(), WidePathOf("never").c_str()); },
+        L"ZFileSystem::File::OpenDescriptor: ::CreateFileW failed for '" + WidePathOf("missing") + L"'.", ENOENT);
     EXPECT_FALSE(std::filesystem::exists(PathOf("never")));
     ::close(lDirectory);
     ::close(lSource);
@@ -131,6 +130,7 @@ TEST_F(FileCopyTest, CopyAttributesCarriesThePermissionBits)
     ExpectFormattedMessage(lCollector.GetPrepended()[0],
                            L"Failed to set attributes of file '" + WidePathOf("missing") + L"'.", ENOENT);
 
-    ExpectFormattedFailure([&] { File::CopyAttributes(WidePathOf("missing").c_str(), WidePathOf("to").c_str(), nullptr); },
+    ExpectFormattedFailure([&]
+                           { File::CopyAttributes(WidePathOf("missing").c_str(), WidePathOf("to").c_str(), nullptr); },
                            L"Failed to get attributes of file '" + WidePathOf("missing") + L"'.", ENOENT);
 }

@@ -74,10 +74,10 @@ TEST_F(FileDeleteTest, AFailedRenameStillDeletesInPlaceAndIsCollected)
     EXPECT_FALSE(std::filesystem::exists(PathOf("f")));
     ASSERT_EQ(lCollector.GetPrepended().size(), 1u);
     const std::wstring lText = lCollector.GetPrepended()[0].GetOwnText();
-    EXPECT_EQ(lText.rfind(L"Failed to move file '" + WidePathOf("f") + L"' to '" +
-                              WidePathOf("no-such-temporary-directory/"),
-                          0),
-              0u)
+    EXPECT_EQ(
+        lText.rfind(L"Failed to move file '" + WidePathOf("f") + L"' to '" + WidePathOf("no-such-temporary-directory/"),
+                    0),
+        0u)
         << Narrow(lText);
     EXPECT_EQ(lCollector.GetPrepended()[0].GetCause()->GetID(), unsigned(ENOENT));
 }

@@ -133,7 +133,8 @@ TEST_F(FileImplTest, ReadLineSplitsAtLineFeedsAndZeroBytesWithoutLosingAByte)
     {
         SCOPED_TRACE(lCase.mName);
         const HANDLE lHandle = OpenWith("lines", lCase.mContent);
-        auto lReadLine = [&](ZDataType::Binary& irBuffer) { ZFileSystem::FileImpl::ReadLine(L"lines", lHandle, irBuffer); };
+        auto lReadLine = [&](ZDataType::Binary& irBuffer)
+        { ZFileSystem::FileImpl::ReadLine(L"lines", lHandle, irBuffer); };
         EXPECT_EQ(ReadAllLines(lReadLine, Buffer(lCase.mBufferSize), false), lCase.mLines);
     }
 }
@@ -165,9 +166,7 @@ TEST_F(FileImplTest, LocksConflictBetweenTwoDescriptorsOfOneFile)
 
     // A waiting request is granted once the holder lets go.
     std::atomic<bool> lGranted{false};
-    std::thread lWaiter([&] {
-        lGranted = ZFileSystem::FileImpl::ReadLock(L"locked", lSecond, false);
-    });
+    std::thread lWaiter([&] { lGranted = ZFileSystem::FileImpl::ReadLock(L"locked", lSecond, false); });
     ZFileSystem::FileImpl::Unlock(lFirst);
     lWaiter.join();
     EXPECT_TRUE(lGranted);
@@ -205,7 +204,8 @@ TEST_F(FileImplTest, EveryFailureNamesTheFileByItsFullPath)
         {"Failed to truncate file '%1'.", [&] { FileImpl::Truncate(L"f", lReadOnly); }, EINVAL},
         {"Failed to get current position of file '%1'.", [&] { FileImpl::GetPosition(L"f", lReadEnd); }, ESPIPE},
         {"Failed to set current position of file '%1'.", [&] { FileImpl::MovePosition(L"f", lReadOnly, -1); }, EINVAL},
-        {"Failed to set current position of file '%1'.", [&] { FileImpl::SetPosition(L"f", lReadOnly, ~0ull); }, EINVAL},
+        {"Failed to set current position of file '%1'.", [&] { FileImpl::SetPosition(L"f", lReadOnly, ~0ull); },
+         EINVAL},
         {"Failed to set current position of file '%1'.", [&] { FileImpl::SetPositionToEnd(L"f", lReadEnd); }, ESPIPE},
         {"Failed to close handle of file '%1'.", [&] { FileImpl::Close(L"f", lClosable); }, EBADF},
         {"Failed to lock file '%1'.", [&] { FileImpl::ReadLock(L"f", NOT_OPEN, true); }, EBADF},

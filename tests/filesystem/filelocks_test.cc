@@ -65,10 +65,12 @@ TEST_F(FileLockTest, AWaitingGuardGetsTheLockWhenTheHolderLetsGo)
 
     ZFileSystem::ReadLockGuard lHeld(lHolderStream.Get());
     std::atomic<bool> lGranted{false};
-    std::thread lWaiter([&] {
-        ZFileSystem::WriteLockGuard lGuard(lWaiterDescriptor.Get());
-        lGranted = true;
-    });
+    std::thread lWaiter(
+        [&]
+        {
+            ZFileSystem::WriteLockGuard lGuard(lWaiterDescriptor.Get());
+            lGranted = true;
+        });
     lHeld.Unlock();
     lWaiter.join();
     EXPECT_TRUE(lGranted);
@@ -79,11 +81,13 @@ TEST_F(FileLockTest, AWaitingGuardGetsTheLockWhenTheHolderLetsGo)
 
 TEST_F(FileLockTest, InvalidDescriptorsNameTheCallingFunction)
 {
-    for (const char* lpcFunction : {"ZFileSystem::File::WriteLock", "ZFileSystem::File::ReadLock", "ZFileSystem::File::Unlock"})
+    for (const char* lpcFunction :
+         {"ZFileSystem::File::WriteLock", "ZFileSystem::File::ReadLock", "ZFileSystem::File::Unlock"})
     {
         const std::wstring lFunction = Wide(lpcFunction);
         ExpectSystemCallFailure(
-            [&] {
+            [&]
+            {
                 if (lFunction == L"ZFileSystem::File::WriteLock")
                     File::WriteLock(NOT_OPEN, true);
                 else if (lFunction == L"ZFileSystem::File::ReadLock")

@@ -108,12 +108,12 @@ TEST_F(FileOpenTest, OpenFailuresNameThePathAsGiven)
         unsigned mCode;
     } lCases[] = {
         {PathOf("missing"), 0, ENOENT},
-        {PathOf("no/such/dir/f"), 1, ENOENT},     // a missing parent directory
-        {PathOf("plain/f"), 4, ENOTDIR},          // a component that is a regular file
-        {mDirectory, 0, EISDIR},                  // a directory is no file, for reading
-        {mDirectory, 1, EISDIR},                  // nor for writing
+        {PathOf("no/such/dir/f"), 1, ENOENT},  // a missing parent directory
+        {PathOf("plain/f"), 4, ENOTDIR},       // a component that is a regular file
+        {mDirectory, 0, EISDIR},               // a directory is no file, for reading
+        {mDirectory, 1, EISDIR},               // nor for writing
         {PathOf(std::string(300, 'n')), 1, ENAMETOOLONG},
-        {PathOf("plain"), 7, EINVAL},             // no such open type
+        {PathOf("plain"), 7, EINVAL},  // no such open type
     };
     for (const auto& lCase : lCases)
     {

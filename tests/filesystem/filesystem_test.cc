@@ -28,10 +28,9 @@ TEST_F(WorkingDirectoryTest, SetAndGetTheCurrentDirectory)
     for (const auto& [lName, lCode] : {std::pair<std::string, unsigned>{"missing", ENOENT}, {"plain", ENOTDIR}})
     {
         const std::wstring lPath = WidePathOf(lName);
-        ExpectSystemCallFailure([&] { ZFileSystem::SetCurrentWorkingDirectory(lPath.c_str()); },
-                                L"ZFileSystem::SetCurrentWorkingDirectory: ::SetCurrentDirectoryW failed for '" + lPath +
-                                    L"'.",
-                                lCode);
+        ExpectSystemCallFailure(
+            [&] { ZFileSystem::SetCurrentWorkingDirectory(lPath.c_str()); },
+            L"ZFileSystem::SetCurrentWorkingDirectory: ::SetCurrentDirectoryW failed for '" + lPath + L"'.", lCode);
         EXPECT_EQ(ZFileSystem::GetCurrentWorkingDirectory().str(), Wide(mDirectory));
     }
 }

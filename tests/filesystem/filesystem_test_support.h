@@ -24,8 +24,14 @@
 
 namespace FileSystemTest
 {
-inline std::wstring Wide(const std::string& irText) { return ZBase::UTF8ToWideChar(irText).str(); }
-inline std::string Narrow(const std::wstring& irText) { return ZBase::WideCharToUTF8(irText).str(); }
+inline std::wstring Wide(const std::string& irText)
+{
+    return ZBase::UTF8ToWideChar(irText).str();
+}
+inline std::string Narrow(const std::wstring& irText)
+{
+    return ZBase::WideCharToUTF8(irText).str();
+}
 
 inline void WritePlainFile(const std::string& irPath, const std::string& irBytes)
 {
@@ -47,7 +53,10 @@ inline std::string PatternBytes(std::size_t iSize)
     return lBytes;
 }
 
-inline std::wstring Description(unsigned iCode) { return ZBase::GetSystemErrorDescription(iCode).str(); }
+inline std::wstring Description(unsigned iCode)
+{
+    return ZBase::GetSystemErrorDescription(iCode).str();
+}
 
 // One case of line reading: the file's bytes, the buffer's size, and the
 // lines that come out, in order, before the empty one at the end.
@@ -97,8 +106,8 @@ protected:
     {
         std::error_code lError;
         std::filesystem::current_path(mOriginalDirectory, lError);
-        std::filesystem::permissions(mDirectory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, lError);
+        std::filesystem::permissions(mDirectory, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     lError);
         std::filesystem::remove_all(mDirectory, lError);
     }
 
@@ -123,8 +132,7 @@ protected:
 
 // The system-call style: the library's text, a line feed and the system's
 // description; domain unknown, id the system error.
-inline void ExpectSystemCallFailure(const std::function<void()>& irAction, const std::wstring& irText,
-                                    unsigned iCode)
+inline void ExpectSystemCallFailure(const std::function<void()>& irAction, const std::wstring& irText, unsigned iCode)
 {
     try
     {

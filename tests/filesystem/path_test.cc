@@ -13,8 +13,14 @@ using namespace ZFileSystem;
 
 namespace
 {
-std::wstring Text(bool iValue) { return iValue ? L"true" : L"false"; }
-std::wstring Text(const ZBase::ReturnWString& irText) { return irText.str(); }
+std::wstring Text(bool iValue)
+{
+    return iValue ? L"true" : L"false";
+}
+std::wstring Text(const ZBase::ReturnWString& irText)
+{
+    return irText.str();
+}
 std::wstring Text(const std::vector<std::wstring>& irParts)
 {
     std::wstring lText = L"[";
@@ -60,22 +66,43 @@ TEST(Path, TextFunctions)
          [] { return Text(JoinPath(L"a/b", L"c//d/", PATH_STYLE_POSIX)); }, L"a/b/c/d"},
         {"join posix: a backslash is a plain character",
          [] { return Text(JoinPath(L"/a", L"b\\..\\c", PATH_STYLE_POSIX)); }, L"/a/b\\..\\c"},
-        {"join: another style joins without a separator", [] { return Text(JoinPath(L"a", L"b", OTHER_STYLE)); }, L"ab"},
+        {"join: another style joins without a separator", [] { return Text(JoinPath(L"a", L"b", OTHER_STYLE)); },
+         L"ab"},
         {"append: a rooted name is appended", [] { return Text(AppendPath(L"C:\\a", L"\\b")); }, L"C:\\a\\b"},
         // Normalising.
-        {"normalise: a and .. leave .", [] { return Normalized({L"a", L".."}, false, PATH_STYLE_WINDOWS); }, L"[.]"},
+        {"normalise: a and .. leave .",
+         [] {
+             return Normalized({L"a", L".."}, false, PATH_STYLE_WINDOWS);
+         },
+         L"[.]"},
         {"normalise: .. right after the network root",
-         [] { return Normalized({L"", L"", L"srv", L"share", L".."}, true, PATH_STYLE_WINDOWS); }, L"[||srv|share]"},
+         [] {
+             return Normalized({L"", L"", L"srv", L"share", L".."}, true, PATH_STYLE_WINDOWS);
+         },
+         L"[||srv|share]"},
         {"normalise: a leading .. of a relative path stays",
-         [] { return Normalized({L"..", L"a", L"."}, false, PATH_STYLE_WINDOWS); }, L"[..|a]"},
+         [] {
+             return Normalized({L"..", L"a", L"."}, false, PATH_STYLE_WINDOWS);
+         },
+         L"[..|a]"},
         {"normalise posix: .. right after the root",
-         [] { return Normalized({L"", L"..", L"a", L""}, true, PATH_STYLE_POSIX); }, L"[|a]"},
+         [] {
+             return Normalized({L"", L"..", L"a", L""}, true, PATH_STYLE_POSIX);
+         },
+         L"[|a]"},
         {"normalise: another style keeps empty components and ..",
-         [] { return Normalized({L"a", L"", L"..", L"."}, false, OTHER_STYLE); }, L"[a||..]"},
+         [] {
+             return Normalized({L"a", L"", L"..", L"."}, false, OTHER_STYLE);
+         },
+         L"[a||..]"},
         {"normalise: an empty list stays empty", [] { return Normalized({}, false, PATH_STYLE_WINDOWS); }, L"[]"},
         // Concatenating.
         {"concatenate: a drive letter alone is the drive root", [] { return Text(ConcatenatePath({L"C:"})); }, L"C:\\"},
-        {"concatenate: the network root alone", [] { return Text(ConcatenatePath({L"", L""})); }, L"\\\\"},
+        {"concatenate: the network root alone",
+         [] {
+             return Text(ConcatenatePath({L"", L""}));
+         },
+         L"\\\\"},
         {"concatenate posix: the root alone", [] { return Text(ConcatenatePath({L""}, PATH_STYLE_POSIX)); }, L"/"},
         {"concatenate: nothing", [] { return Text(ConcatenatePath({})); }, L""},
         // Splitting and roots.
@@ -208,8 +235,7 @@ TEST_F(PathOnDiskTest, FindFilesJoinsEachMatchToThePatternsDirectory)
 TEST_F(PathOnDiskTest, FindFilesInADirectoryThatCannotBeSearchedThrows)
 {
     WritePlainFile(PathOf("plain"), "x");
-    for (const auto& [lPattern, lCode] :
-         {std::pair<std::string, unsigned>{"missing/*", ENOENT}, {"plain/*", ENOTDIR}})
+    for (const auto& [lPattern, lCode] : {std::pair<std::string, unsigned>{"missing/*", ENOENT}, {"plain/*", ENOTDIR}})
     {
         const std::wstring lPath = WidePathOf(lPattern);
         ExpectSystemCallFailure([&] { delete FindFiles(lPath.c_str()); }, L"Unable to find file", lCode);

@@ -24,7 +24,8 @@ TEST_F(ReadableFileTest, ConfigurationReaderReadsTheWholeFileWithAZeroByteAfterI
     const std::string lText = "{\"TestConfig\": {\"ServerThreadsCount\": 2}}\n";
     WritePlainFile(PathOf("config.json"), lText);
 
-    ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("config.json").c_str()));
+    ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(
+        ZFileSystem::CreateReadableFile(WidePathOf("config.json").c_str()));
     const std::uint64_t lSize = lFilePtr->GetSize();
     ASSERT_EQ(lSize, lText.size());
     ZBase::StrongPtr<ZDataType::Binary> lBinaryPtr(ZDataType::CreateBinary(static_cast<unsigned>(lSize), nullptr));
@@ -52,10 +53,10 @@ TEST_F(ReadableFileTest, OpenFailuresNameTheFunctionTheCallAndThePath)
     for (const auto& lCase : lCases)
     {
         const std::wstring lPath = lCase.mName.empty() ? Wide(mDirectory) : WidePathOf(lCase.mName);
-        ExpectSystemCallFailure([&] { ZFileSystem::CreateReadableFile(lPath.c_str()); },
-                                L"ZFileSystem::ReadableFileImpl::ReadableFileImpl: ::CreateFileW failed for '" + lPath +
-                                    L"'.",
-                                lCase.mCode);
+        ExpectSystemCallFailure(
+            [&] { ZFileSystem::CreateReadableFile(lPath.c_str()); },
+            L"ZFileSystem::ReadableFileImpl::ReadableFileImpl: ::CreateFileW failed for '" + lPath + L"'.",
+            lCase.mCode);
     }
 }
 
@@ -222,7 +223,8 @@ TEST_F(ReadableFileTest, OneHandlerForAMessageCatchesBothFailureStyles)
     {
         try
         {
-            ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf(lName).c_str()));
+            ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(
+                ZFileSystem::CreateReadableFile(WidePathOf(lName).c_str()));
             int lValue;
             lFilePtr->ReadInt32(lValue);
         }

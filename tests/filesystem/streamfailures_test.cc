@@ -61,12 +61,14 @@ TEST_F(StreamFailureTest, EachOperationRaisesItsOwnText)
         unsigned mCode;
     } lCases[] = {
         {L"ZFileSystem::File::Write: Failed.", [&] { File::Write(mReadOnly, "abc", 0); }, EBADF},
-        {L"ZFileSystem::File::Write: Failed.", [&] { File::Write(mReadOnly, static_cast<const void*>("abc"), 3); }, EBADF},
+        {L"ZFileSystem::File::Write: Failed.", [&] { File::Write(mReadOnly, static_cast<const void*>("abc"), 3); },
+         EBADF},
         {L"ZFileSystem::File::Read: ::fread failed.", [&] { File::Read(mWriteOnly, *lBufferPtr, 0); }, EBADF},
         {L"ZFileSystem::File::ReadLine: ::fgets failed.", [&] { File::ReadLine(mWriteOnly, *lBufferPtr); }, EBADF},
         {L"ZFileSystem::File::Flush: ::_commit failed.", [&] { File::Flush(mPipeWrite); }, EINVAL},
         {L"ZFileSystem::File::Flush: ::fflush failed.",
-         [&] {
+         [&]
+         {
              ASSERT_NE(mFull, nullptr) << "/dev/full";
              File::Write(mFull, "bytes that do not fit", 0);
              File::Flush(mFull);
@@ -76,9 +78,11 @@ TEST_F(StreamFailureTest, EachOperationRaisesItsOwnText)
         {L"ZFileSystem::File::Truncate: ::_chsize failed.", [&] { File::Truncate(mReadOnly, -1); }, EINVAL},
         {L"ZFileSystem::File::GetPosition: ::lseek failed.", [&] { File::GetPosition(mPipeRead); }, ESPIPE},
         {L"ZFileSystem::File::GetPosition: ::ftello failed.", [&] { File::GetPosition(mPipeStream); }, ESPIPE},
-        {L"ZFileSystem::File::MovePosition: ::lseek failed.", [&] { File::MovePosition(::fileno(mReadOnly), -100); }, EINVAL},
+        {L"ZFileSystem::File::MovePosition: ::lseek failed.", [&] { File::MovePosition(::fileno(mReadOnly), -100); },
+         EINVAL},
         {L"ZFileSystem::File::MovePosition: ::fseeko failed.", [&] { File::MovePosition(mPipeStream, 1); }, ESPIPE},
-        {L"ZFileSystem::File::SetPosition: ::lseek failed.", [&] { File::SetPosition(::fileno(mReadOnly), -1); }, EINVAL},
+        {L"ZFileSystem::File::SetPosition: ::lseek failed.", [&] { File::SetPosition(::fileno(mReadOnly), -1); },
+         EINVAL},
         {L"ZFileSystem::File::SetPosition: ::fseeko failed.", [&] { File::SetPosition(mReadOnly, -1); }, EINVAL},
     };
     for (const auto& lCase : lCases)

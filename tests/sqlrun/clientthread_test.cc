@@ -1,6 +1,8 @@
 // The reader thread's end and the items it leaves alone. The items that go
 // to the connection layer are run against the real servers
 // (sqlrun_tests).
+#include "sqltest/clientthread.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "sqltest/clientthread.h"
 #include "tests/sqlrun/unit_app.h"
 
 namespace

@@ -1,17 +1,18 @@
 // The writer thread: its limits, its sequence numbers and its end.
+#include "sqltest/serverthread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "sqltest/serverthread.h"
-#include "zsynch/thread.h"
 #include "tests/sqlrun/unit_app.h"
 #include "tests/workitems/workitems_support.h"
+#include "zsynch/thread.h"
 
 namespace
 {

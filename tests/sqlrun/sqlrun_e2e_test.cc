@@ -31,7 +31,8 @@ protected:
             mRunTables.push_back(lPrefix + lpcLetter);
             CreateRunTable(mRunTables.back());
         }
-        Execute("insert into " + Quoted(mRunTables[0]) + " values (5, 1, 1, 1.5, 'keep'), (-10000, 2, 2, 2.5, 'before')");
+        Execute("insert into " + Quoted(mRunTables[0]) +
+                " values (5, 1, 1, 1.5, 'keep'), (-10000, 2, 2, 2.5, 'before')");
     }
     std::string TableList() const { return mRunTables[0] + ", " + mRunTables[1] + ", " + mRunTables[2]; }
 
@@ -72,8 +73,9 @@ protected:
     // The UPDATE items of table a rewrote the row they aim at.
     void ExpectTheUpdateRan()
     {
-        EXPECT_EQ(std::stoll(Text(Query("select count(*) from " + Quoted(mRunTables[0]) + " where note = 'before'"), 0, 0)),
-                  0);
+        EXPECT_EQ(
+            std::stoll(Text(Query("select count(*) from " + Quoted(mRunTables[0]) + " where note = 'before'"), 0, 0)),
+            0);
         EXPECT_EQ(std::stoll(Text(Query("select count(*) from " + Quoted(mRunTables[0]) + " where id = 5"), 0, 0)), 1);
     }
 
@@ -111,9 +113,9 @@ protected:
         long long lScans = 0;
         for (int lTry = 0; lTry < 100; ++lTry)
         {
-            lScans = std::stoll(Text(
-                Query("select seq_scan from pg_stat_user_tables where relid = " + Literal(irTable) + "::regclass"), 0,
-                0));
+            lScans = std::stoll(
+                Text(Query("select seq_scan from pg_stat_user_tables where relid = " + Literal(irTable) + "::regclass"),
+                     0, 0));
             if (lScans >= iAtLeast) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -257,8 +259,8 @@ TEST_P(SqlRun, NineWritersRunAndTenAreRefused)
             // The log, whose lines the threads never mix up as they can the
             // console's.
             for (int lWriter = 0; lWriter < 9; ++lWriter)
-                EXPECT_EQ(CountOccurrences(lResult.mLog, "ServerThread: #" + std::to_string(lWriter) + " start running\n"),
-                          1)
+                EXPECT_EQ(
+                    CountOccurrences(lResult.mLog, "ServerThread: #" + std::to_string(lWriter) + " start running\n"), 1)
                     << Describe(lResult);
             ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 9);
         }

@@ -46,7 +46,10 @@ std::vector<std::vector<std::string>> ReadResultLines(const std::string& irPath)
     return lLines;
 }
 
-std::string SqlRunServerTest::TablePrefix() { return UniqueName("run"); }
+std::string SqlRunServerTest::TablePrefix()
+{
+    return UniqueName("run");
+}
 
 void SqlRunServerTest::CreateRunTable(const std::string& irName)
 {
@@ -106,8 +109,8 @@ ConfigTest::KestrumResult SqlRunServerTest::Run(const ConfigTest::PrivateDirecto
 
 std::string Describe(const ConfigTest::KestrumResult& irResult)
 {
-    return "exit code " + std::to_string(irResult.mExitCode) + "\n--- stdout\n" + irResult.mStdout +
-           "\n--- stderr\n" + irResult.mStderr + "\n--- kestrum.log\n" + irResult.mLog;
+    return "exit code " + std::to_string(irResult.mExitCode) + "\n--- stdout\n" + irResult.mStdout + "\n--- stderr\n" +
+           irResult.mStderr + "\n--- kestrum.log\n" + irResult.mLog;
 }
 
 int CountOccurrences(const std::string& irText, const std::string& irNeedle)

@@ -118,13 +118,15 @@ TEST_F(TestTables, DeleteStatementUsesTheFirstColumnWithNegativeValues)
          "delete from \"notes\" where  < 0",
          false},
         // Names are quoted: a quote inside a name cannot end it.
-        {"we\"ird", {{"x\" or 1=1 --", ZSQLTEST::TYPE_DOUBLE}}, "delete from \"we\"\"ird\" where \"x\"\" or 1=1 --\" < 0",
+        {"we\"ird",
+         {{"x\" or 1=1 --", ZSQLTEST::TYPE_DOUBLE}},
+         "delete from \"we\"\"ird\" where \"x\"\" or 1=1 --\" < 0",
          true},
     };
     for (const Case_t& lCase : lCases) mCatalog.AddTable(lCase.mTable, lCase.mColumns);
-    for (ZSQLTEST::DataType lType : {ZSQLTEST::TYPE_BIGINT, ZSQLTEST::TYPE_NUMERIC, ZSQLTEST::TYPE_DECIMAL,
-                                     ZSQLTEST::TYPE_INTEGER, ZSQLTEST::TYPE_FLOAT, ZSQLTEST::TYPE_REAL,
-                                     ZSQLTEST::TYPE_DOUBLE})
+    for (ZSQLTEST::DataType lType :
+         {ZSQLTEST::TYPE_BIGINT, ZSQLTEST::TYPE_NUMERIC, ZSQLTEST::TYPE_DECIMAL, ZSQLTEST::TYPE_INTEGER,
+          ZSQLTEST::TYPE_FLOAT, ZSQLTEST::TYPE_REAL, ZSQLTEST::TYPE_DOUBLE})
     {
         mCatalog.AddTable("type" + std::to_string(lType), {{"tiny", ZSQLTEST::TYPE_TINYINT}, {"k", lType}});
         bool lFound = false;

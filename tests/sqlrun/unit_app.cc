@@ -1,13 +1,12 @@
 #include "tests/sqlrun/unit_app.h"
 
-#include "tests/workitems/workitems_support.h"
-
 #include <stdlib.h>
 
 #include <fstream>
 #include <stdexcept>
 
 #include "sqltest/modulemain.h"
+#include "tests/workitems/workitems_support.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -17,7 +16,10 @@ namespace
 {
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-std::wstring ConfigPath() { return WorkItemsTest::WriteAppConfiguration("kestrum-sqlrun-unit", kTestTableList, "1,0,0,0"); }
+std::wstring ConfigPath()
+{
+    return WorkItemsTest::WriteAppConfiguration("kestrum-sqlrun-unit", kTestTableList, "1,0,0,0");
+}
 }  // namespace
 
 const char* const kTestTableList = "Orders, items,t";
@@ -42,5 +44,8 @@ void UnitAppTest::SetUp()
     mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
 }
 
-void UnitAppTest::TearDown() { std::wcout.rdbuf(mpOldConsole); }
+void UnitAppTest::TearDown()
+{
+    std::wcout.rdbuf(mpOldConsole);
+}
 }  // namespace SqlRunTest

@@ -28,8 +28,8 @@ public:
     using SQLTestAppImpl::mRunningClientThreads;
     using SQLTestAppImpl::mRunningServerThreads;
     using SQLTestAppImpl::mSelectCount;
-    using SQLTestAppImpl::mUpdateCount;
     using SQLTestAppImpl::mThreadPtrs;
+    using SQLTestAppImpl::mUpdateCount;
     using SQLTestAppImpl::SQLTestAppImpl;
     using SQLTestAppImpl::ThreadPtr;
 

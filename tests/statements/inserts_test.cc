@@ -158,8 +158,8 @@ TEST_P(InsertsTest, MySQLWritesTheRowsOfALostCommitOnce)
         gLostCommitTest = this;
         gLostCommitCase = &lCase;
         ZSQLTEST::SetBeforeXACommitHook(KillBeforeCommit);
-        const bool lWritten = Insert("INSERT INTO " + Quoted(lTable) + " (a,b) Values(?,?)", NumberedRows(150),
-                                     {true, false});
+        const bool lWritten =
+            Insert("INSERT INTO " + Quoted(lTable) + " (a,b) Values(?,?)", NumberedRows(150), {true, false});
         ZSQLTEST::SetBeforeXACommitHook(nullptr);
         EXPECT_TRUE(lWritten);
         EXPECT_EQ(Count(lTable), "150");

@@ -1,7 +1,6 @@
 #include "zbase/console.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,9 +27,11 @@ TEST(Console, NarrowAndWideOutputShareStdoutInOrderAcrossThreads)
             std::cout << "narrow again" << std::endl;
             std::vector<std::thread> lThreads;
             for (int t = 0; t < 4; ++t)
-                lThreads.emplace_back([t] {
-                    for (int i = 0; i < 100; ++i) std::wcout << (L"t" + std::to_wstring(t) + L"\n");
-                });
+                lThreads.emplace_back(
+                    [t]
+                    {
+                        for (int i = 0; i < 100; ++i) std::wcout << (L"t" + std::to_wstring(t) + L"\n");
+                    });
             for (auto& lThread : lThreads) lThread.join();
             std::wcout.flush();
             std::_Exit(0);

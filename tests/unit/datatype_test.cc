@@ -23,7 +23,8 @@ TEST(Variant, IntegersGivePlainDecimalTextAndBack)
         {Variant(0), "0", 0},
         {Variant(-42), "-42", -42},
         {Variant(static_cast<short>(-7)), "-7", -7},
-        {Variant(std::int64_t{-9223372036854775807LL - 1}), "-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {Variant(std::int64_t{-9223372036854775807LL - 1}), "-9223372036854775808",
+         std::numeric_limits<std::int64_t>::min()},
         {Variant(2147483647), "2147483647", 2147483647},
     };
     for (const Case& lCase : lCases)
@@ -93,7 +94,8 @@ TEST(DateTime, DifferenceInWholeSeconds)
     ZDataType::DateTime lEnd(2026, 12, 26, 10, 1, 1, 900);
     EXPECT_EQ((lEnd - lStart).GetTotalSeconds(), 61);
     EXPECT_EQ(ZDataType::DateTime(1970, 1, 2, 0, 0, 0, 0).GetMillisecondsSinceEpoch(), 86400000);
-    EXPECT_GT(ZDataType::DateTime::NowUTC().GetMillisecondsSinceEpoch(), lStart.GetMillisecondsSinceEpoch() - 86400000LL * 365);
+    EXPECT_GT(ZDataType::DateTime::NowUTC().GetMillisecondsSinceEpoch(),
+              lStart.GetMillisecondsSinceEpoch() - 86400000LL * 365);
 }
 
 TEST(BaseServices, RandomStaysBelowTheBoundAndZeroBoundIsSafe)

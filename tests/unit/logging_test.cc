@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,10 +39,11 @@ bool IsWellFormedLine(const std::string& irLine)
 {
     int lYear, lMonth, lDay, lHour, lMinute, lSecond, lMillisecond, lThreadId, lThread, lMessage, lConsumed = 0;
     char lZone = 0;
-    int lFields = std::sscanf(irLine.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c YbImportDatabase/Info [%d] thread %d message %d %n",
-                              &lYear, &lMonth, &lDay, &lHour, &lMinute, &lSecond, &lMillisecond, &lZone, &lThreadId,
-                              &lThread, &lMessage, &lConsumed);
-    return lFields == 11 && lZone == 'Z' && lConsumed > 0 && irLine.substr(static_cast<std::size_t>(lConsumed)) == "\xc3\xa9";
+    int lFields = std::sscanf(
+        irLine.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c YbImportDatabase/Info [%d] thread %d message %d %n", &lYear,
+        &lMonth, &lDay, &lHour, &lMinute, &lSecond, &lMillisecond, &lZone, &lThreadId, &lThread, &lMessage, &lConsumed);
+    return lFields == 11 && lZone == 'Z' && lConsumed > 0 &&
+           irLine.substr(static_cast<std::size_t>(lConsumed)) == "\xc3\xa9";
 }
 
 std::vector<std::string> ReadLines(const std::string& irPath)
@@ -57,8 +57,11 @@ std::vector<std::string> ReadLines(const std::string& irPath)
 
 TEST(ModuleMain, BuildsTheFiveRoutersInOrder)
 {
-    const char* lExpected[][2] = {{"Fennick", "Error"}, {"Fennick", "Info"}, {"YbImport", "Info"},
-                                  {"YbImport", "Error"}, {"YbImportDatabase", "Info"}};
+    const char* lExpected[][2] = {{"Fennick", "Error"},
+                                  {"Fennick", "Info"},
+                                  {"YbImport", "Info"},
+                                  {"YbImport", "Error"},
+                                  {"YbImportDatabase", "Info"}};
     std::vector<ZLog::Router*> lRouters = AllRouters();
     ASSERT_EQ(lRouters.size(), 5u);
     for (std::size_t i = 0; i < lRouters.size(); ++i)
@@ -94,10 +97,12 @@ TEST(Logging, LinesCarryTimeRouterThreadAndTextAndStayWholeAcrossThreads)
     ZLog::SetLogFilePath(lPath);
     std::vector<std::thread> lThreads;
     for (int t = 0; t < 6; ++t)
-        lThreads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i)
-                YB_LOG_MESSAGE(mYbImportDatabaseInfoRouter, L"thread %1 message %2 \u00e9", t, i);
-        });
+        lThreads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 200; ++i)
+                    YB_LOG_MESSAGE(mYbImportDatabaseInfoRouter, L"thread %1 message %2 \u00e9", t, i);
+            });
     for (auto& lThread : lThreads) lThread.join();
     YB_LOG_STRING(mYbImportErrorRouter, L"done");
     ZLog::FlushLog();

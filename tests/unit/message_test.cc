@@ -46,7 +46,8 @@ TEST(Message, ExceptionImplJoinsTextAndSystemDescriptionAndIsCaughtAsMessage)
 {
     try
     {
-        throw ZBase::ExceptionImpl<ZBase::Message>(L"ZFileSystem::File::OpenDescriptor: ::CreateFileW failed for 'x'.", 2);
+        throw ZBase::ExceptionImpl<ZBase::Message>(L"ZFileSystem::File::OpenDescriptor: ::CreateFileW failed for 'x'.",
+                                                   2);
     }
     catch (const ZBase::Message& irMessage)
     {

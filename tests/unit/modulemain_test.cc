@@ -1,11 +1,11 @@
-#include "common/base/defines/modulemainptr.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "common/base/defines/modulemainptr.h"
 
 namespace
 {

@@ -75,7 +75,11 @@ TEST(SmartPtrI, ClearEmptiesHolderBeforeThePointeeIsDestroyed)
     {
         SmartPtrI<Watcher>* mpHolder = nullptr;
         bool mSawEmpty = false;
-        ~Watcher() override { mSawEmpty = mpHolder->IsNull(); *mpResult = mSawEmpty; }
+        ~Watcher() override
+        {
+            mSawEmpty = mpHolder->IsNull();
+            *mpResult = mSawEmpty;
+        }
         bool* mpResult = nullptr;
     };
     bool lSawEmpty = false;
@@ -105,13 +109,15 @@ TEST(ReferenceCountedImpl, CountsStayExactUnderConcurrentAddRefAndRelease)
     SmartPtrI<CountedObject> lHeld(new CountedObject(lProbe));
     std::vector<std::thread> lThreads;
     for (int t = 0; t < 8; ++t)
-        lThreads.emplace_back([&lHeld] {
-            for (int i = 0; i < 20000; ++i)
+        lThreads.emplace_back(
+            [&lHeld]
             {
-                SmartPtrI<CountedObject> lCopy(lHeld);
-                SmartPtrI<CountedObject> lSecond(lCopy);
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    SmartPtrI<CountedObject> lCopy(lHeld);
+                    SmartPtrI<CountedObject> lSecond(lCopy);
+                }
+            });
     for (auto& lThread : lThreads) lThread.join();
     EXPECT_EQ(lHeld->Count(), 1);
     EXPECT_EQ(lProbe.mDeletes, 0);

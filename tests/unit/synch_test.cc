@@ -80,12 +80,14 @@ TEST(Semaphore, WaiterProceedsWhenAUnitComesBackAndTimedWaitGivesUp)
     EXPECT_EQ(lSemaphore->GetAvailable(), 0);
 
     std::atomic<bool> lGot{false};
-    std::thread lWaiter([&] {
-        ZSynch::Semaphore::SmartLock lGuard(*lSemaphore);
-        lGuard.WaitForeverForResource();
-        lGot = true;
-        lGuard.Dismiss();
-    });
+    std::thread lWaiter(
+        [&]
+        {
+            ZSynch::Semaphore::SmartLock lGuard(*lSemaphore);
+            lGuard.WaitForeverForResource();
+            lGot = true;
+            lGuard.Dismiss();
+        });
     lSemaphore->ReleaseResource();
     lWaiter.join();
     EXPECT_TRUE(lGot);
@@ -102,21 +104,23 @@ TEST(Locks, CriticalSectionAndRWLockSerialiseWriters)
     long lGuardedByRWLock = 0;   // written under the write lock, read under the read lock
     std::vector<std::thread> lThreads;
     for (int t = 0; t < 6; ++t)
-        lThreads.emplace_back([&] {
-            for (int i = 0; i < 5000; ++i)
+        lThreads.emplace_back(
+            [&]
             {
+                for (int i = 0; i < 5000; ++i)
                 {
-                    ZSynch::CriticalSection::SmartLock lLock(*lSection);
-                    ++lGuardedBySection;
+                    {
+                        ZSynch::CriticalSection::SmartLock lLock(*lSection);
+                        ++lGuardedBySection;
+                    }
+                    {
+                        ZSynch::RWLock::WriteSmartLock lLock(*lRWLock);
+                        ++lGuardedByRWLock;
+                    }
+                    ZSynch::RWLock::ReadSmartLock lRead(*lRWLock);
+                    (void)(lGuardedByRWLock > 0);
                 }
-                {
-                    ZSynch::RWLock::WriteSmartLock lLock(*lRWLock);
-                    ++lGuardedByRWLock;
-                }
-                ZSynch::RWLock::ReadSmartLock lRead(*lRWLock);
-                (void)(lGuardedByRWLock > 0);
-            }
-        });
+            });
     for (auto& lThread : lThreads) lThread.join();
     EXPECT_EQ(lGuardedBySection, 30000);
     EXPECT_EQ(lGuardedByRWLock, 30000);

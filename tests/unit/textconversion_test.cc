@@ -32,10 +32,10 @@ TEST(TextConversion, MalformedInputBecomesReplacementCharacters)
     };
     const Case lCases[] = {
         {"\xff", L"\uFFFD"},
-        {"a\xc3", L"a\uFFFD"},                  // cut short
-        {"\xc0\xaf", L"\uFFFD"},                 // over-long form
-        {"\xed\xa0\x80", L"\uFFFD"},            // encoded surrogate
-        {"\xf4\x90\x80\x80", L"\uFFFD"},        // past U+10FFFF
+        {"a\xc3", L"a\uFFFD"},            // cut short
+        {"\xc0\xaf", L"\uFFFD"},          // over-long form
+        {"\xed\xa0\x80", L"\uFFFD"},      // encoded surrogate
+        {"\xf4\x90\x80\x80", L"\uFFFD"},  // past U+10FFFF
         {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
     };
     for (const Case& lCase : lCases) EXPECT_EQ(ZBase::UTF8ToWideChar(lCase.mInput).str(), lCase.mExpected);

@@ -53,7 +53,10 @@ public:
     }
 };
 
-std::wstring ConfigPath() { return WorkItemsTest::WriteAppConfiguration("kestrum-workitems", "t", "1,1,1,1"); }
+std::wstring ConfigPath()
+{
+    return WorkItemsTest::WriteAppConfiguration("kestrum-workitems", "t", "1,1,1,1");
+}
 
 class ItemQueue : public ::testing::Test
 {
