@@ -17,7 +17,7 @@ readonly BUILD_PACKAGES=(
     unixodbc-dev
     libmongoc-dev libbson-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libspdlog-dev
 )
 readonly SERVER_PACKAGES=(

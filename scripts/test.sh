@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The project's whole test run, as CI does it on a fresh machine:
-# installs what is missing, builds warning-clean, starts the test servers,
-# runs every test, then runs the unit and MongoDB tests again under
-# AddressSanitizer + UndefinedBehaviorSanitizer and the unit tests under
-# ThreadSanitizer, fuzzes for 45 s per target, and stops the servers.
+# installs what is missing, checks the formatting, builds warning-clean,
+# starts the test servers, runs every test, then runs the unit and MongoDB
+# tests again under AddressSanitizer + UndefinedBehaviorSanitizer and the
+# unit tests under ThreadSanitizer, fuzzes for 45 s per target, and stops the servers.
 #   scripts/test.sh            everything
 #   scripts/test.sh --no-sanitizers
 set -euo pipefail
@@ -14,6 +14,9 @@ sanitizers=1
 [ "${1:-}" = "--no-sanitizers" ] && sanitizers=0
 
 scripts/install-deps.sh
+
+# Every C and C++ source follows .clang-format; a difference fails the run.
+git ls-files -z '*.c' '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # Test processes that end without the MongoDB driver's cleanup (death tests,
 # killed runs) would leave its shared-memory counters behind in /dev/shm, and
