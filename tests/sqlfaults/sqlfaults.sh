@@ -237,7 +237,7 @@ report() {
 }
 
 case_pg_backends_killed() {
-    start_private_pg 55444
+    start_private_pg $((${KESTRUM_PG_PORT:-55432} + 12))
     KILLED_USER=kestrum
     create_tables postgres
     local before; before=$(total_rows postgres)
@@ -286,7 +286,7 @@ SQL
 }
 
 case_pg_restarted() {
-    start_private_pg 55452
+    start_private_pg $((${KESTRUM_PG_PORT:-55432} + 20))
     create_tables postgres
     local before; before=$(total_rows postgres)
     write_config paraccel "$KESTRUM_PG_ODBC" 12 "2,1,1,1"
@@ -303,7 +303,7 @@ case_pg_restarted() {
 }
 
 case_pg_down() {
-    start_private_pg 55460
+    start_private_pg $((${KESTRUM_PG_PORT:-55432} + 28))
     create_tables postgres
     local before; before=$(total_rows postgres)
     # The writers end before the server goes: the readers' last writes
