@@ -149,10 +149,15 @@ ZBase::ReturnString Variant::ToString() const
     if (auto lpBool = std::get_if<bool>(&mValue)) return ZBase::ReturnString(*lpBool ? "true" : "false");
     if (auto lpReal = std::get_if<double>(&mValue))
     {
-        // Shortest text that reads back as the same number.
-        char lBuffer[64];
-        auto lResult = mType == DT_FLOAT ? std::to_chars(lBuffer, lBuffer + sizeof lBuffer, static_cast<float>(*lpReal))
-                                         : std::to_chars(lBuffer, lBuffer + sizeof lBuffer, *lpReal);
+        // Plain decimal, never an exponent ("-100000", not "-1e+05"): generated
+        // cells append digits to this text, and every numeric column reads
+        // it. The shortest such text that reads back as the same number;
+        // the longest (5e-324) has 327 characters.
+        char lBuffer[400];
+        auto lResult = mType == DT_FLOAT
+                           ? std::to_chars(lBuffer, lBuffer + sizeof lBuffer, static_cast<float>(*lpReal),
+                                           std::chars_format::fixed)
+                           : std::to_chars(lBuffer, lBuffer + sizeof lBuffer, *lpReal, std::chars_format::fixed);
         return ZBase::ReturnString(std::string(lBuffer, lResult.ptr));
     }
     return ZBase::ReturnString();

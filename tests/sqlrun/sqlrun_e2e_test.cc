@@ -79,6 +79,22 @@ protected:
         EXPECT_EQ(std::stoll(Text(Query("select count(*) from " + Quoted(mRunTables[0]) + " where id = 5"), 0, 0)), 1);
     }
 
+    // One run table, the run's only one, and a run of the server's own
+    // type on it.
+    RunConfig_t OneTableRun(const std::string& irSQLTypes, int iWriters, int iReaders)
+    {
+        const std::string lTable = TablePrefix() + "_a";
+        CreateRunTable(lTable);
+        mRunTables = {lTable};
+        RunConfig_t lConfig;
+        lConfig.mDBType = NativeDBType();
+        lConfig.mSQLTypes = irSQLTypes;
+        lConfig.mServerThreads = iWriters;
+        lConfig.mClientThreads = iReaders;
+        lConfig.mTestTableList = lTable;
+        return lConfig;
+    }
+
     static long long Steps(const RunConfig_t& irConfig)
     {
         return static_cast<long long>(irConfig.mServerThreads) * irConfig.mGenerateIDsCount;
@@ -168,6 +184,23 @@ TEST_P(MariaDBSqlRun, MySQLRunWithTheStoredProcedureUpdateMatches)
 
     for (const std::string& lTable : mRunTables)
         EXPECT_EQ(CountRows(lTable), (lTable == mRunTables[0] ? 2 : 0) + Steps(lConfig) * lConfig.mRowsPerItem);
+}
+
+// Writer 0's step 9999 gives -100000 to the "float" values; written in a
+// shortest form with an exponent, its cells would be refused by a double
+// precision column and a whole batch would be lost.
+TEST_P(SqlRun, AWriterPastTheFloatsThatNeedAnExponentStillMatches)
+{
+    RunConfig_t lConfig = OneTableRun("1,0,0,0", 1, 2);
+    lConfig.mGenerateIDsCount = 10001;
+    lConfig.mRowsPerItem = 1;
+    PrivateDirectory lDirectory;
+    auto lResult = Run(lDirectory, lConfig);
+
+    ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 10001);
+    EXPECT_EQ(
+        std::stoll(Text(Query("select count(*) from " + Quoted(mRunTables[0]) + " where price = -100000000"), 0, 0)),
+        1);
 }
 
 TEST_P(SqlRun, DeleteOnlyModeRemovesTheRowsWithNegativeKeysAndNothingElse)
@@ -295,16 +328,8 @@ TEST_P(SqlRun, WithoutAMatchingTableTheRunStopsWithItsMessage)
 
 TEST_P(SqlRun, WithoutWritersTheReadersStopAtOnce)
 {
-    const std::string lTable = TablePrefix() + "_a";
-    CreateRunTable(lTable);
-    mRunTables = {lTable};
+    RunConfig_t lConfig = OneTableRun("1,1,1,0", 0, 3);
     PrivateDirectory lDirectory;
-    RunConfig_t lConfig;
-    lConfig.mDBType = NativeDBType();
-    lConfig.mSQLTypes = "1,1,1,0";
-    lConfig.mServerThreads = 0;
-    lConfig.mClientThreads = 3;
-    lConfig.mTestTableList = lTable;
     auto lResult = Run(lDirectory, lConfig);
 
     ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 0);

@@ -71,6 +71,26 @@ TEST(Variant, FloatingPointTextReadsBackAsTheSameNumber)
     EXPECT_DOUBLE_EQ(Variant(Variant(1.0 / 3).ToString().c_str()).ToDouble(), 1.0 / 3);
 }
 
+// Generated cells are a value's text with digits appended: "-1e+05" would
+// become "-1e+0500", which no numeric column takes.
+TEST(Variant, FloatingPointTextIsPlainDecimal)
+{
+    const struct
+    {
+        Variant mValue;
+        const char* mpcText;
+    } kCases[] = {
+        {Variant(-100000.0f), "-100000"},
+        {Variant(-214747.0f), "-214747"},
+        {Variant(1e20), "100000000000000000000"},
+        {Variant(-0.00001), "-0.00001"},
+    };
+    for (const auto& lCase : kCases) EXPECT_STREQ(lCase.mValue.ToString().c_str(), lCase.mpcText);
+    EXPECT_EQ(Variant(1e300).ToString().str().size(), 301u);
+    EXPECT_EQ(Variant(Variant(3.0e38f).ToString().c_str()).ToDouble(), static_cast<double>(3.0e38f));
+    EXPECT_DOUBLE_EQ(Variant(Variant(5e-324).ToString().c_str()).ToDouble(), 5e-324);
+}
+
 TEST(Binary, ShrinkRestoreAndTheZeroAfterTheData)
 {
     ZBase::StrongPtr<ZDataType::Binary> lBlock(ZDataType::CreateBinary(5, nullptr));

@@ -67,7 +67,9 @@ TEST(GenerateColumnValues, GivesTheWorkedValues)
                                         {3, 41, "-423", "-423", "423", "42"},
                                         {9, 29999, "-300009", "-85261", "5106", "26"},
                                         {0, 1, "-20", "-20", "20", "20"},
-                                        {1, 0, "-11", "-11", "11", "11"}};
+                                        {1, 0, "-11", "-11", "11", "11"},
+                                        // the first float whose shortest text has an exponent
+                                        {0, 9999, "-100000", "-100000", "1699", "48"}};
     for (const Case_t& lCase : lCases)
     {
         ZSQLTEST::SampleValues lValues = {{"stale", ZDataType::Variant(1)}};
