@@ -4,17 +4,12 @@
 
 #include <thread>
 
-#include "codefromybimport/odbcwrapper_state.h"
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_support.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class Buffering : public testing::Test
 {
 protected:

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/sql/pool_support.h"
+#include "tests/support/connectionpool.h"
 
 namespace buffers_support
 {
@@ -40,7 +40,7 @@ void BufferServerTest::SetUp()
 
 void BufferServerTest::TearDown()
 {
-    sqltest_support::DiscardConnectionPool();
+    TestSupport::DiscardConnectionPool();
     mOccupantPtr.Reset(NULL);
     if (!mCopyFolder.empty())
     {
@@ -53,7 +53,7 @@ void BufferServerTest::TearDown()
 
 void BufferServerTest::InitPool(int iCount, const std::string& irConnectionString)
 {
-    ZSQLTEST::ODBCWrapper::InitConnectionPool(iCount, sqltest_support::Sql(irConnectionString), Server().mDBType);
+    ZSQLTEST::ODBCWrapper::InitConnectionPool(iCount, TestSupport::Sql(irConnectionString), Server().mDBType);
 }
 
 long long BufferServerTest::CountRows(const std::string& irTable)
@@ -66,9 +66,9 @@ std::vector<std::string> BufferServerTest::LeftoverFiles() const
     const std::string lPrefix = std::to_string(::getpid()) + "_";
     std::vector<std::string> lFiles;
     if (!mCopyFolder.empty())
-        for (const std::string& lName : FilesIn(mCopyFolder))
+        for (const std::string& lName : TestSupport::FileNames(mCopyFolder))
             if (lName.rfind(lPrefix, 0) == 0) lFiles.push_back(mCopyFolder + lName);
-    for (const std::string& lName : FilesIn(mTemporary.Path())) lFiles.push_back(mTemporary.Path() + lName);
+    for (const std::string& lName : mTemporary.FileNames()) lFiles.push_back(mTemporary.FilePath(lName));
     return lFiles;
 }
 
@@ -105,7 +105,7 @@ void BufferServerTest::WaitForSessionsAtMost(const std::string& irConnectionStri
         Server().mIsPostgres ? "select count(*) from pg_stat_activity where usename = '" + lLogin + "'"
                              : "select count(*) from information_schema.processlist where user = '" + lLogin + "'";
     // The administrator sees the sessions of every user.
-    sqltest_support::DbPtr<ZDb::Connection> lAdminPtr(Open(std::getenv(Server().mAdminVariable)));
+    TestSupport::DbPtr<ZDb::Connection> lAdminPtr(Open(std::getenv(Server().mAdminVariable)));
     ASSERT_FALSE(lAdminPtr.IsNull());
     for (int lTry = 0; lTry < 250; ++lTry)
     {

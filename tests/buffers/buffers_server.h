@@ -7,11 +7,11 @@
 
 #include "codefromybimport/odbcwrapper_state.h"
 #include "tests/buffers/buffers_support.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 
 namespace buffers_support
 {
-class BufferServerTest : public sqltest_support::ServerTest
+class BufferServerTest : public TestSupport::ServerTest
 {
 protected:
     // Copy files go to KESTRUM_COPY_DIR, which the server also reads them
@@ -52,6 +52,6 @@ private:
     std::wstring mSavedRemotePath;
     std::wstring mSavedCopyPath;
     std::vector<std::string> mFunctions;
-    sqltest_support::DbPtr<ZDb::Connection> mOccupantPtr;
+    TestSupport::DbPtr<ZDb::Connection> mOccupantPtr;
 };
 }  // namespace buffers_support

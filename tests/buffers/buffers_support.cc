@@ -1,17 +1,14 @@
 #include "tests/buffers/buffers_support.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
-#include "codefromybimport/odbcwrapper_state.h"
 #include "common/base/defines/strongptr.h"
+#include "sqltest/modulemain.h"
 #include "zbase/textconversion.h"
 #include "zdb/tablefactory.h"
 #include "zlog/router.h"
@@ -20,7 +17,9 @@ namespace buffers_support
 {
 namespace
 {
-int gDirectoryCounter = 0;
+ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
+
+int gLogCounter = 0;
 // The pauses being recorded; set and cleared on the test's main thread.
 std::atomic<RetryPauses*> gpRetryPauses{nullptr};
 }  // namespace
@@ -57,43 +56,6 @@ std::wstring Wide(const std::string& irText)
     return ZBase::UTF8ToWideChar(irText).str();
 }
 
-std::string ReadWholeFile(const std::string& irPath)
-{
-    std::ifstream lFile(irPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(lFile), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> FilesIn(const std::string& irDirectory)
-{
-    std::vector<std::string> lNames;
-    std::error_code lError;
-    for (const auto& lEntry : std::filesystem::directory_iterator(irDirectory, lError))
-        lNames.push_back(lEntry.path().filename().string());
-    std::sort(lNames.begin(), lNames.end());
-    return lNames;
-}
-
-PrivateTemporaryDirectory::PrivateTemporaryDirectory()
-{
-    const char* lpcBase = std::getenv("TMPDIR");
-    std::string lBase = (lpcBase && *lpcBase) ? lpcBase : "/tmp";
-    if (lpcBase) mSavedTmpDir = lpcBase;
-    mPath = lBase + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" + std::to_string(++gDirectoryCounter) + "/";
-    std::filesystem::remove_all(mPath);
-    std::filesystem::create_directories(mPath);
-    ::setenv("TMPDIR", mPath.c_str(), 1);
-}
-
-PrivateTemporaryDirectory::~PrivateTemporaryDirectory()
-{
-    if (mSavedTmpDir)
-        ::setenv("TMPDIR", mSavedTmpDir->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    std::error_code lError;
-    std::filesystem::remove_all(mPath, lError);
-}
-
 ConsoleCapture::ConsoleCapture() : mpOldBuffer(std::wcout.rdbuf(mConsole.rdbuf())) {}
 ConsoleCapture::~ConsoleCapture()
 {
@@ -106,7 +68,7 @@ std::string ConsoleCapture::Text() const
 
 LogCapture::LogCapture()
     : mPath(std::filesystem::temp_directory_path().string() + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" +
-            std::to_string(++gDirectoryCounter) + ".log")
+            std::to_string(++gLogCounter) + ".log")
 {
     std::remove(mPath.c_str());
     ZLog::SetLogFilePath(mPath);
@@ -129,7 +91,7 @@ int LogCapture::LinesWith(const std::string& irText) const
 std::string LogCapture::Text() const
 {
     ZLog::FlushLog();
-    return ReadWholeFile(mPath);
+    return TestSupport::ReadWholeFile(mPath);
 }
 RetryPauses::RetryPauses()
 {

@@ -1,6 +1,11 @@
 // Shared pieces of the copy, buffer and flush tests: tables of given cells,
-// a private temporary directory, and captures of the console and the log.
+// captures of the console and the log, the retry pauses and the buffers put
+// back. Every test file of the folder opens with this header; the module
+// reference the connection layer logs through is held once, in
+// buffers_support.cc.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
@@ -11,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "codefromybimport/odbcwrapper_state.h"
 #include "common/base/defines/smartptri.h"
+#include "tests/support/files.h"
+#include "tests/support/temporaryfolder.h"
 #include "zdb/table.h"
 
 namespace buffers_support
 {
+using ZSQLTEST::ODBCWrapper;
+
 // A cell of a test table; nullopt is NULL.
 using CellText = std::optional<std::string>;
 
@@ -26,25 +36,12 @@ ZBase::SmartPtrI<ZDb::Table> MakeNumberedRows(int iFirst, int iRowCount);
 
 std::string Narrow(const std::wstring& irText);
 std::wstring Wide(const std::string& irText);
-std::string ReadWholeFile(const std::string& irPath);
-// The names of the files in a directory, sorted.
-std::vector<std::string> FilesIn(const std::string& irDirectory);
 
-// A new directory, set as TMPDIR while the object lives, removed with
-// everything in it at the end.
-class PrivateTemporaryDirectory
+// A private temporary folder, made TMPDIR while the object lives: the copy
+// files are written there.
+class PrivateTemporaryDirectory : public TestSupport::TemporaryFolder
 {
-public:
-    PrivateTemporaryDirectory();
-    ~PrivateTemporaryDirectory();
-    PrivateTemporaryDirectory(const PrivateTemporaryDirectory&) = delete;
-    PrivateTemporaryDirectory& operator=(const PrivateTemporaryDirectory&) = delete;
-    // Ends with "/".
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-    std::optional<std::string> mSavedTmpDir;
+    TestSupport::ScopedEnvironmentVariable mTmpDir{"TMPDIR", Path()};
 };
 
 // What the wide console receives while the object lives (single-threaded tests,

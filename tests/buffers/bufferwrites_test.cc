@@ -2,16 +2,12 @@
 // writing to PostgreSQL: every row handed in arrives exactly once.
 #include <thread>
 
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_server.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 // The two buffers behind one interface: the insertion buffer with the
 // table's INSERT text, the copy buffer with its name.
 struct BufferKind_t
@@ -75,7 +71,7 @@ protected:
         return lEntry == lFlags.end() ? nullptr : &lEntry->second;
     }
 };
-INSTANTIATE_TEST_SUITE_P(Postgres, BufferWritesTest, testing::Values(sqltest_support::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Postgres, BufferWritesTest, testing::Values(TestSupport::kPostgres),
                          [](const auto&) { return std::string("server"); });
 }  // namespace
 

@@ -7,26 +7,21 @@
 #include <filesystem>
 
 #include "codefromybimport/copystatement.h"
-#include "codefromybimport/odbcwrapper_state.h"
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_support.h"
 #include "zbase/message.h"
 #include "zbase/process.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class CopyFile : public testing::Test
 {
 protected:
     void SetUp() override
     {
         mSavedRemotePath = ZSQLTEST::gRemotePath;
-        mRemote = mTemporary.Path() + "remote/";
+        mRemote = mTemporary.FilePath("remote") + "/";
         std::filesystem::create_directories(mRemote);
         ZSQLTEST::gRemotePath = Wide(mRemote);
     }
@@ -38,7 +33,7 @@ protected:
         std::wstring lPath;
         ODBCWrapper::WriteTablesToCopyFile(iTables, lPath);
         EXPECT_EQ(Narrow(lPath).rfind(mRemote, 0), 0u) << Narrow(lPath);
-        std::string lContent = ReadWholeFile(Narrow(lPath));
+        std::string lContent = TestSupport::ReadWholeFile(Narrow(lPath));
         std::filesystem::remove(Narrow(lPath));
         return lContent;
     }
@@ -47,7 +42,7 @@ protected:
     {
         std::wstring lPath;
         ODBCWrapper::WriteTableToCSVFile(irTablePtr.Get(), lPath);
-        std::string lContent = ReadWholeFile(Narrow(lPath));
+        std::string lContent = TestSupport::ReadWholeFile(Narrow(lPath));
         std::filesystem::remove(Narrow(lPath));
         return lContent;
     }
@@ -136,17 +131,17 @@ TEST_F(CopyFile, TheCopyIsReadableByOthersAndTheLocalFileIsGone)
     struct stat lStat;
     ASSERT_EQ(::stat(Narrow(lPath).c_str(), &lStat), 0);
     EXPECT_EQ(lStat.st_mode & 0777, 0644u);
-    EXPECT_EQ(FilesIn(mTemporary.Path()), std::vector<std::string>{"remote"}) << "the local file is deleted";
+    EXPECT_EQ(mTemporary.FileNames(), std::vector<std::string>{"remote"}) << "the local file is deleted";
 }
 
 TEST_F(CopyFile, AFailedCopyLeavesNoFileBehind)
 {
-    ZSQLTEST::gRemotePath = Wide(mTemporary.Path() + "missing-folder/");
+    ZSQLTEST::gRemotePath = Wide(mTemporary.FilePath("missing-folder") + "/");
     std::vector<ZBase::SmartPtrI<ZDb::Table>> lTables{MakeNumberedRows(1, 3)};
     std::wstring lPath = L"unchanged";
     EXPECT_THROW(ODBCWrapper::WriteTablesToCopyFile(lTables, lPath), ZBase::Message);
     EXPECT_EQ(lPath, L"unchanged");
-    EXPECT_EQ(FilesIn(mTemporary.Path()), std::vector<std::string>{"remote"});
+    EXPECT_EQ(mTemporary.FileNames(), std::vector<std::string>{"remote"});
 }
 
 TEST(CopyStatement, NamesTheCopiedFileUnderTheServersFolderAsALiteral)

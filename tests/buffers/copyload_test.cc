@@ -3,17 +3,13 @@
 // CopyPath with COPY ... DELIMITER '|', and deleted whatever the result.
 #include <filesystem>
 
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_server.h"
 #include "zbase/process.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class CopyLoadTest : public BufferServerTest
 {
 protected:
@@ -31,7 +27,7 @@ protected:
         return lLoaded;
     }
 };
-INSTANTIATE_TEST_SUITE_P(Postgres, CopyLoadTest, testing::Values(sqltest_support::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Postgres, CopyLoadTest, testing::Values(TestSupport::kPostgres),
                          [](const auto&) { return std::string("server"); });
 
 const CellText kTrickyTexts[] = {

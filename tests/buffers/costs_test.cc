@@ -7,21 +7,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "codefromybimport/odbcwrapper_state.h"
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_support.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class OperationCosts : public testing::Test
 {
 protected:
-    std::string ResultPath() const { return mTemporary.Path() + "KestrumResult.xls"; }
+    std::string ResultPath() const { return mTemporary.FilePath("KestrumResult.xls"); }
 
     std::uint32_t Report(const ODBCWrapper::OperationCosts_t& irCosts)
     {
@@ -54,7 +49,7 @@ TEST_F(OperationCosts, CopyAndFileCostsInSecondsAndMilliseconds)
               "Copy operations cost:0.125 s. Include 0.012 s File operation cost.\n"
               "Select operations cost:0 s.\n"
               "Other operations cost:0 s.\n");
-    EXPECT_EQ(ReadWholeFile(ResultPath()), "125\t12\t113\t0\t0\t0\t");
+    EXPECT_EQ(TestSupport::ReadWholeFile(ResultPath()), "125\t12\t113\t0\t0\t0\t");
 }
 
 TEST_F(OperationCosts, FiguresAndFieldsOfEveryClass)
@@ -86,7 +81,7 @@ TEST_F(OperationCosts, FiguresAndFieldsOfEveryClass)
         std::filesystem::remove(ResultPath());
         EXPECT_EQ(Report(lCase.mCosts), lCase.mTotal);
         EXPECT_EQ(Narrow(mConsole.str()), lCase.mConsole);
-        EXPECT_EQ(ReadWholeFile(ResultPath()), lCase.mFields);
+        EXPECT_EQ(TestSupport::ReadWholeFile(ResultPath()), lCase.mFields);
     }
 }
 
@@ -94,13 +89,13 @@ TEST_F(OperationCosts, TheFieldsAreAppendedToTheLine)
 {
     std::ofstream(ResultPath()) << "mysql\t5:0:2:1:\t";
     Report(Costs(1, 1, 2, 3, 4));
-    EXPECT_EQ(ReadWholeFile(ResultPath()), "mysql\t5:0:2:1:\t1\t1\t0\t2\t3\t4\t");
+    EXPECT_EQ(TestSupport::ReadWholeFile(ResultPath()), "mysql\t5:0:2:1:\t1\t1\t0\t2\t3\t4\t");
 }
 
 TEST_F(OperationCosts, AResultFileThatCannotBeOpenedLosesOnlyItsFields)
 {
     mConsole.str(L"");
-    const std::string lUnreachable = mTemporary.Path() + "missing/KestrumResult.xls";
+    const std::string lUnreachable = mTemporary.FilePath("missing/KestrumResult.xls");
     EXPECT_EQ(ODBCWrapper::ReportOperationCosts(Costs(125, 12, 1, 1, 1), mConsole, lUnreachable.c_str()), 128u);
     EXPECT_NE(Narrow(mConsole.str()).find("Copy operations cost:0.125 s."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(lUnreachable));
@@ -108,15 +103,13 @@ TEST_F(OperationCosts, AResultFileThatCannotBeOpenedLosesOnlyItsFields)
 
 TEST_F(OperationCosts, AnEmptyPoolReportsZerosInTheWorkingDirectory)
 {
-    const std::filesystem::path lSavedDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(mTemporary.Path());
     std::uint32_t lTotal;
     {
+        TestSupport::ScopedWorkingDirectory lInTheFolder(mTemporary.Path());
         ConsoleCapture lConsole;
         lTotal = ODBCWrapper::PrintOperationCosts();
         EXPECT_NE(lConsole.Text().find("Other operations cost:0 s.\n"), std::string::npos);
     }
-    std::filesystem::current_path(lSavedDirectory);
     EXPECT_EQ(lTotal, 0u);
-    EXPECT_EQ(ReadWholeFile(ResultPath()), "0\t0\t0\t0\t0\t0\t");
+    EXPECT_EQ(TestSupport::ReadWholeFile(ResultPath()), "0\t0\t0\t0\t0\t0\t");
 }

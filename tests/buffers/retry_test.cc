@@ -5,17 +5,12 @@
 #include <stdexcept>
 
 #include "codefromybimport/odbcwrapper_retry.h"
-#include "codefromybimport/odbcwrapper_state.h"
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_support.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class RetryAttempts : public testing::Test
 {
 protected:

@@ -2,16 +2,12 @@
 // killed while no new session can be had fails its attempt, and the work
 // goes on with a new connection once one can be made again, or is given up
 // after the last attempt.
-#include "sqltest/modulemain.h"
 #include "tests/buffers/buffers_server.h"
 
 using namespace buffers_support;
-using ZSQLTEST::ODBCWrapper;
 
 namespace
 {
-ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
-
 class RetryServerTest : public BufferServerTest
 {
 protected:
@@ -64,7 +60,7 @@ KESTRUM_ON_BOTH_SERVERS(RetryServerTest);
 class CopyRetryServerTest : public RetryServerTest
 {
 };
-INSTANTIATE_TEST_SUITE_P(Postgres, CopyRetryServerTest, testing::Values(sqltest_support::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Postgres, CopyRetryServerTest, testing::Values(TestSupport::kPostgres),
                          [](const auto&) { return std::string("server"); });
 }  // namespace
 

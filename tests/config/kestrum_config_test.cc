@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "config_probe.h"
-#include "kestrum_process.h"
 #include "sqltest/modulemain.h"
+#include "tests/support/configuration.h"
+#include "tests/support/process.h"
+#include "tests/support/temporaryfolder.h"
 #include "zbase/textconversion.h"
 
 #ifndef KESTRUM_DEFAULT_REMOTE_PATH
@@ -25,8 +27,8 @@ namespace
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
 using ConfigTest::ConfigProbe;
-using ConfigTest::KestrumResult;
-using ConfigTest::PrivateDirectory;
+using TestSupport::ProcessResult;
+using TestSupport::TemporaryFolder;
 
 const char* const kSecret = "Sup3rSecret";
 const char* const kReadError = "Config file read error: Please check the file!!\n";
@@ -66,26 +68,23 @@ void PrintTo(const ConfigCase& irCase, std::ostream* ipStream)
 
 Json::Value BaseDocument()
 {
-    Json::Value lRoot;
-    Json::Value& lTest = lRoot["TestConfig"];
-    lTest["ServerThreadsCount"] = 2;
-    lTest["ClientThreadsCount"] = 3;
-    lTest["ConnectionCount"] = 4;
-    lTest["GenerateIDsCount"] = 5;
-    lTest["TestDurationSeconds"] = 6;
-    lTest["FrequencyControlPeriod"] = 0;
-    lTest["DeltaTimeForStatus"] = 0;
-    lTest["Interval"] = 1.5;
-    Json::Value& lODBC = lRoot["ODBCConfig"];
-    lODBC["ConnectionString"] = std::string("DSN=kestrum-missing;UID=tester;PWD=") + kSecret;
-    lODBC["TestDataFile"] = "testdata.json";
-    lODBC["DBType"] = "postgres";
-    lODBC["InsertBatchSize"] = 100;
-    lODBC["TestTableList"] = "orders";
-    Json::Value& lSimulate = lRoot["SQLSimulate"];
-    lSimulate["EachInsertSQLTableSize"] = 10;
-    lSimulate["SQLTypes"] = "1,2,3,4";
-    return lRoot;
+    TestSupport::Configuration lConfig;
+    lConfig.mServerThreadsCount = 2;
+    lConfig.mClientThreadsCount = 3;
+    lConfig.mConnectionCount = 4;
+    lConfig.mGenerateIDsCount = 5;
+    lConfig.mTestDurationSeconds = 6;
+    lConfig.mFrequencyControlPeriod = 0;
+    lConfig.mDeltaTimeForStatus = 0;
+    lConfig.mInterval = 1.5;
+    lConfig.mConnectionString = std::string("DSN=kestrum-missing;UID=tester;PWD=") + kSecret;
+    lConfig.mTestDataFile = "testdata.json";
+    lConfig.mDBType = "postgres";
+    lConfig.mInsertBatchSize = 100;
+    lConfig.mTestTableList = "orders";
+    lConfig.mEachInsertSQLTableSize = 10;
+    lConfig.mSQLTypes = "1,2,3,4";
+    return lConfig.Document();
 }
 
 std::string DocumentText(const Json::Value& irRoot)
@@ -491,7 +490,7 @@ class KestrumConfiguration : public testing::TestWithParam<ConfigCase>
 TEST_P(KestrumConfiguration, RunsAsTheTableSays)
 {
     const ConfigCase& lCase = GetParam();
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     Json::Value lDocument = BaseDocument();
     if (lCase.mEdit) lCase.mEdit(lDocument);
     const std::string lText = lCase.mRawText ? *lCase.mRawText : DocumentText(lDocument);
@@ -500,9 +499,8 @@ TEST_P(KestrumConfiguration, RunsAsTheTableSays)
     std::vector<std::string> lArguments = lCase.mArguments;
     for (std::string& lArgument : lArguments)
         if (lArgument == kConfigArgument) lArgument = lCase.mFileName;
-    KestrumResult lResult = ConfigTest::RunKestrum(lDirectory, lArguments);
-    SCOPED_TRACE("exit code " + std::to_string(lResult.mExitCode) + "\nstdout:\n" + lResult.mStdout + "\nstderr:\n" +
-                 lResult.mStderr + "\nkestrum.log:\n" + lResult.mLog);
+    ProcessResult lResult = TestSupport::RunKestrum(lDirectory, lArguments);
+    SCOPED_TRACE(lResult.Describe());
 
     EXPECT_EQ(lResult.mStderr.find("Sanitizer"), std::string::npos);
     EXPECT_EQ(lResult.mStderr.find("runtime error:"), std::string::npos);

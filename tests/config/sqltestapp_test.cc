@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "config_probe.h"
-#include "kestrum_process.h"
 #include "sqltest/modulemain.h"
 #include "sqltest/sqltestappimpl.h"
+#include "tests/support/configuration.h"
+#include "tests/support/temporaryfolder.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -41,23 +42,25 @@ const char* const kTestData =
     "{\"data\": [{\"name\": \"n\", \"category\": \"c\", \"id\": 1, \"created_time\": \"t\"}]}\n";
 
 // The process-wide configuration is loaded once; every test here shares it.
-const ConfigTest::PrivateDirectory& SharedDirectory()
+const TestSupport::TemporaryFolder& SharedDirectory()
 {
-    static ConfigTest::PrivateDirectory sDirectory;
+    static TestSupport::TemporaryFolder sDirectory;
     static bool sWritten = false;
     if (!sWritten)
     {
         sWritten = true;
         ZLog::SetLogFilePath(sDirectory.FilePath("kestrum.log"));
         sDirectory.WriteFile("testdata.json", kTestData);
-        sDirectory.WriteFile("app.json",
-                             "{\"TestConfig\": {\"FrequencyControlPeriod\": 2.9, \"DeltaTimeForStatus\": 3,"
-                             " \"Interval\": -1.5},"
-                             " \"ODBCConfig\": {\"ConnectionString\": \"u:pw@127.0.0.1:1\", \"DBType\": \"mongodb\","
-                             " \"TestDataFile\": \"" +
-                                 sDirectory.FilePath("testdata.json") +
-                                 "\", \"InsertBatchSize\": 25, \"TestTableList\": \"test.Orders, alpha\"},"
-                                 " \"SQLSimulate\": {\"SQLTypes\": \"1,0,1,2\"}}");
+        TestSupport::Configuration lConfig;
+        lConfig.mFrequencyControlPeriod = 2.9;
+        lConfig.mDeltaTimeForStatus = 3;
+        lConfig.mInterval = -1.5;
+        lConfig.mConnectionString = "u:pw@127.0.0.1:1";
+        lConfig.mTestDataFile = sDirectory.FilePath("testdata.json");
+        lConfig.mInsertBatchSize = 25;
+        lConfig.mTestTableList = "test.Orders, alpha";
+        lConfig.mSQLTypes = "1,0,1,2";
+        TestSupport::WriteConfiguration(sDirectory.FilePath("app.json"), lConfig);
     }
     return sDirectory;
 }
@@ -100,7 +103,7 @@ TEST(SQLTestApp, MongoDBBranchPreparesNothingForSQL)
     EXPECT_TRUE(lAppPtr->mQueueSQLTypes.empty());
     EXPECT_EQ(lAppPtr->mTestConfigPtr->GetDBType(), "mongodb");
     ZLog::FlushLog();
-    std::string lLog = ConfigTest::ReadWholeFile(SharedDirectory().FilePath("kestrum.log"));
+    std::string lLog = SharedDirectory().ReadFile("kestrum.log");
     EXPECT_NE(lLog.find("Start connect to the mongodb server..... u:***@127.0.0.1:1"), std::string::npos) << lLog;
     EXPECT_EQ(lLog.find("u:pw@"), std::string::npos) << lLog;
 }

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "fault_checks.h"
-#include "tests/config/kestrum_process.h"
+#include "tests/support/configuration.h"
+#include "tests/support/faultchecks.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/process.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace
 {
-using ConfigTest::PrivateDirectory;
-using FaultTest::kSecret;
+using TestSupport::kSecret;
+using TestSupport::TemporaryFolder;
 
 const char* const kReadError = "Config file read error: Please check the file!!\n";
 const char* const kParseFailure = "Failed to parse configuration file; Reason: ";
@@ -34,7 +37,7 @@ struct BadConfigCase
 {
     std::string mName;
     // Writes what the program is given.
-    std::function<void(const PrivateDirectory&)> mWrite;
+    std::function<void(const TemporaryFolder&)> mWrite;
     Outcome mOutcome;
     std::string mDetail{};            // the line printed right before the read error
     std::vector<std::string> mLog{};  // texts expected in kestrum.log
@@ -58,30 +61,19 @@ std::string MaskedServerAddress()
 
 Json::Value BaseDocument()
 {
-    Json::Value lRoot;
-    lRoot["TestConfig"]["FrequencyControlPeriod"] = 0;
-    lRoot["TestConfig"]["DeltaTimeForStatus"] = 0;
-    lRoot["TestConfig"]["Interval"] = 0;
-    lRoot["ODBCConfig"]["ConnectionString"] = ServerAddress();
-    lRoot["ODBCConfig"]["TestDataFile"] = "testdata.json";
-    lRoot["ODBCConfig"]["DBType"] = "mongodb";
-    lRoot["ODBCConfig"]["InsertBatchSize"] = 0;
-    lRoot["ODBCConfig"]["TestTableList"] = "kestrum.faults";
-    lRoot["SQLSimulate"]["SQLTypes"] = "0,0,0,0";
-    return lRoot;
+    TestSupport::MongoRunSettings lSettings;
+    lSettings.mAddress = ServerAddress();
+    lSettings.mTestTableList = "kestrum.faults";
+    lSettings.mSQLTypes = "0,0,0,0";
+    lSettings.mFrequencyControlPeriod = 0;
+    lSettings.mDeltaTimeForStatus = 0;
+    return TestSupport::MongoRunConfiguration(lSettings, "testdata.json").Document();
 }
 
 // One line, members in key order: {"ODBCConfig":{...},"SQLSimulate":{...},"TestConfig":{...}}.
-std::string Text(const Json::Value& irRoot)
-{
-    Json::StreamWriterBuilder lBuilder;
-    lBuilder["indentation"] = "";
-    return Json::writeString(lBuilder, irRoot);
-}
-
 std::string BaseText()
 {
-    return Text(BaseDocument());
+    return TestSupport::ConfigurationText(BaseDocument());
 }
 
 // The base text with one piece replaced; the piece must be there.
@@ -93,18 +85,18 @@ std::string Replaced(const std::string& irFrom, const std::string& irTo)
     return lText.replace(lPos, irFrom.size(), irTo);
 }
 
-std::function<void(const PrivateDirectory&)> File(std::string iContent)
+std::function<void(const TemporaryFolder&)> File(std::string iContent)
 {
-    return [=](const PrivateDirectory& irDirectory) { irDirectory.WriteFile("config.json", iContent); };
+    return [=](const TemporaryFolder& irDirectory) { irDirectory.WriteFile("config.json", iContent); };
 }
 
-std::function<void(const PrivateDirectory&)> Edited(std::function<void(Json::Value&)> iEdit)
+std::function<void(const TemporaryFolder&)> Edited(std::function<void(Json::Value&)> iEdit)
 {
-    return [=](const PrivateDirectory& irDirectory)
+    return [=](const TemporaryFolder& irDirectory)
     {
         Json::Value lRoot = BaseDocument();
         iEdit(lRoot);
-        irDirectory.WriteFile("config.json", Text(lRoot));
+        irDirectory.WriteFile("config.json", TestSupport::ConfigurationText(lRoot));
     };
 }
 
@@ -214,13 +206,13 @@ std::vector<BadConfigCase> Cases()
         // What the path names.
         {"SpecialFileWithoutContent", nullptr, O::ReadError, lNoAddress, {lFirstCharacter}, "/dev/null"},
         {"SymbolicLinkToItself",
-         [](const PrivateDirectory& irDirectory)
+         [](const TemporaryFolder& irDirectory)
          { std::filesystem::create_symlink("config.json", irDirectory.FilePath("config.json")); },
          O::ReadError,
          lNoAddress,
          {"Too many levels of symbolic links"}},
         {"PathNotUtf8",
-         [](const PrivateDirectory& irDirectory) { irDirectory.WriteFile("config\xff.json", BaseText()); },
+         [](const TemporaryFolder& irDirectory) { irDirectory.WriteFile("config\xff.json", BaseText()); },
          O::ReadError,
          lNoAddress,
          {"No such file or directory"},
@@ -235,17 +227,17 @@ class BadConfiguration : public testing::TestWithParam<BadConfigCase>
 TEST_P(BadConfiguration, EndsWithTheReadErrorOrLoadsNeverCrashes)
 {
     const BadConfigCase& lCase = GetParam();
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     if (lCase.mWrite) lCase.mWrite(lDirectory);
-    ConfigTest::KestrumResult lResult = ConfigTest::RunKestrum(lDirectory, {lCase.mArgument});
+    TestSupport::ProcessResult lResult = TestSupport::RunKestrum(lDirectory, {lCase.mArgument});
     SCOPED_TRACE("exit code " + std::to_string(lResult.mExitCode) + "\nstdout:\n" + lResult.mStdout.substr(0, 2000) +
                  "\nstderr:\n" + lResult.mStderr.substr(0, 2000) + "\nkestrum.log:\n" + lResult.mLog.substr(0, 2000));
 
-    FaultTest::ExpectNoCrashReport(lResult.mStdout + lResult.mStderr);
-    FaultTest::ExpectNoSecret(lResult.mStdout, "stdout");
-    FaultTest::ExpectNoSecret(lResult.mStderr, "stderr");
-    FaultTest::ExpectNoSecret(lResult.mLog, "kestrum.log");
-    FaultTest::ExpectNoSecretInFiles(lDirectory.GetPath(), {"config.json", "config\xff.json"});
+    TestSupport::ExpectNoCrashReport(lResult.mStdout + lResult.mStderr);
+    TestSupport::ExpectNoSecret(lResult.mStdout, "stdout");
+    TestSupport::ExpectNoSecret(lResult.mStderr, "stderr");
+    TestSupport::ExpectNoSecret(lResult.mLog, "kestrum.log");
+    TestSupport::ExpectNoSecretInFiles(lDirectory.Path(), {"config.json", "config\xff.json"});
     for (const std::string& lText : lCase.mLog) EXPECT_NE(lResult.mLog.find(lText), std::string::npos) << lText;
 
     std::string lVerified;
@@ -268,11 +260,11 @@ TEST_P(BadConfiguration, EndsWithTheReadErrorOrLoadsNeverCrashes)
         EXPECT_NE(lResult.mLog.find("Start connect to the mongodb server..... " + MaskedServerAddress()),
                   std::string::npos);
         // No worker starts, so the four status files are there and empty.
-        for (const auto& [lKind, lSamples] : FaultTest::ReadStatusFiles(lDirectory.GetPath(), "0_b0_tp_0000"))
+        for (const auto& [lKind, lSamples] : TestSupport::ReadStatusFiles(lDirectory.Path(), "0_b0_tp_0000"))
             EXPECT_TRUE(lSamples.empty()) << lKind;
         lVerified = "loaded, exit code 0";
     }
-    FaultTest::Report("configuration " + lCase.mName, lVerified + ", no crash, no password shown");
+    TestSupport::Report("configuration " + lCase.mName, lVerified + ", no crash, no password shown");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadConfiguration, testing::ValuesIn(Cases()),

@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "fault_checks.h"
-#include "tests/config/kestrum_process.h"
-#include "tests/mongo/kestrumrun.h"
-#include "tests/mongo/testservers.h"
+#include "tests/support/faultchecks.h"
+#include "tests/support/files.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/mongoservers.h"
+#include "tests/support/process.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace
 {
-using ConfigTest::PrivateDirectory;
-using KestrumMongoTest::ServerKind;
+using TestSupport::MongoServerKind;
+using TestSupport::TemporaryFolder;
 
 enum class FileKind
 {
@@ -106,9 +108,9 @@ const WorkerRun kRuns[] = {{"1,0,1,0", "_a", {0, 2}}, {"0,1,0,2", "_b", {1, 4}},
 
 // Writes config.json and testdata.json as the case has them.
 void WriteRunFiles(const std::string& irAddress, const std::string& irNamespace, const TestDataCase& irCase,
-                   const WorkerRun& irRun, const PrivateDirectory& irDirectory)
+                   const WorkerRun& irRun, const TemporaryFolder& irDirectory)
 {
-    KestrumMongoTest::RunSettings lSettings;
+    TestSupport::MongoRunSettings lSettings;
     lSettings.mAddress = irAddress;
     lSettings.mTestTableList = irNamespace;
     lSettings.mSQLTypes = irRun.mSQLTypes;
@@ -117,7 +119,7 @@ void WriteRunFiles(const std::string& irAddress, const std::string& irNamespace,
     lSettings.mTestData = irCase.mText;
     const std::string lTestDataPath = irDirectory.FilePath("testdata.json");
     std::filesystem::remove_all(lTestDataPath);  // a directory the run before made
-    KestrumMongoTest::WriteRunFiles(lSettings, irDirectory.GetPath());
+    TestSupport::WriteMongoRunFiles(lSettings, irDirectory.Path());
     if (irCase.mKind != FileKind::Written) std::filesystem::remove(lTestDataPath);
     if (irCase.mKind == FileKind::Directory) std::filesystem::create_directory(lTestDataPath);
 }
@@ -128,58 +130,55 @@ class BadTestData : public testing::TestWithParam<TestDataCase>
 
 TEST_P(BadTestData, EveryWorkerWorksOrEndsWithItsMessage)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     const TestDataCase& lCase = GetParam();
     ASSERT_EQ(lCase.mEnds.size(), 5u);
-    PrivateDirectory lDirectory;
-    const std::string lNamespace = KestrumMongoTest::TestNamespace();
-    for (const WorkerRun& lrRun : kRuns)
-        KestrumMongoTest::DropCollection(lAddress, lNamespace + lrRun.mNamespaceSuffix);
-    KestrumMongoTest::InsertDocuments(lAddress, lNamespace + "_a", {R"({"_id": 0, "seed": true})"});
+    TemporaryFolder lDirectory;
+    const std::string lNamespace = TestSupport::TestNamespace();
+    for (const WorkerRun& lrRun : kRuns) TestSupport::DropCollection(lAddress, lNamespace + lrRun.mNamespaceSuffix);
+    TestSupport::InsertDocuments(lAddress, lNamespace + "_a", {R"({"_id": 0, "seed": true})"});
 
     for (const WorkerRun& lrRun : kRuns)
     {
         SCOPED_TRACE(std::string("SQLTypes ") + lrRun.mSQLTypes);
         WriteRunFiles(lAddress, lNamespace + lrRun.mNamespaceSuffix, lCase, lrRun, lDirectory);
-        ConfigTest::KestrumResult lResult = ConfigTest::RunKestrum(lDirectory, {"config.json"});
+        TestSupport::ProcessResult lResult = TestSupport::RunKestrum(lDirectory, {"config.json"});
         const std::string lOutput = lResult.mStdout + lResult.mStderr;
         SCOPED_TRACE("exit code " + std::to_string(lResult.mExitCode) + "\noutput:\n" + lOutput.substr(0, 3000));
 
         EXPECT_EQ(lResult.mExitCode, 0);
-        FaultTest::ExpectNoCrashReport(lOutput);
+        TestSupport::ExpectNoCrashReport(lOutput);
         int lEnded = 0;
         for (int lThread : lrRun.mThreads)
         {
             const char lEnd = lCase.mEnds[static_cast<std::size_t>(lThread)];
-            EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, FaultTest::LastErrorEnd(lThread)),
-                      lEnd == 'L' ? 1 : 0)
+            EXPECT_EQ(TestSupport::CountOccurrences(lOutput, TestSupport::WorkerEnd(lThread)), lEnd == 'L' ? 1 : 0)
                 << "thread " << lThread;
-            EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, FaultTest::CatchAllEnd(lThread)), lEnd == 'C' ? 1 : 0)
+            EXPECT_EQ(TestSupport::CountOccurrences(lOutput, TestSupport::CatchAllEnd(lThread)), lEnd == 'C' ? 1 : 0)
                 << "thread " << lThread;
             lEnded += lEnd != '.';
         }
-        EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, "Unrecoverable error in "), lEnded);
+        EXPECT_EQ(TestSupport::CountOccurrences(lOutput, "Unrecoverable error in "), lEnded);
         std::string lTypes = lrRun.mSQLTypes;
         std::erase(lTypes, ',');
-        FaultTest::ReadStatusFiles(lDirectory.GetPath(), "0_b0_tp_" + lTypes);
+        TestSupport::ReadStatusFiles(lDirectory.Path(), "0_b0_tp_" + lTypes);
     }
 
     // What the workers that work left on the server.
-    std::vector<Json::Value> lRead = KestrumMongoTest::ReadDocuments(lAddress, lNamespace + "_a");
+    std::vector<Json::Value> lRead = TestSupport::ReadDocuments(lAddress, lNamespace + "_a");
     ASSERT_EQ(lRead.size(), 1u);
     EXPECT_EQ(lRead[0].isMember("NumOfDoc"), lCase.mEnds[2] == '.') << "the update";
     int lInserted = 0;
     int lUpserted = 0;
-    for (const Json::Value& lrDocument : KestrumMongoTest::ReadDocuments(lAddress, lNamespace + "_b"))
+    for (const Json::Value& lrDocument : TestSupport::ReadDocuments(lAddress, lNamespace + "_b"))
         ++(lrDocument["_id"].isString() ? lUpserted : lInserted);
     EXPECT_EQ(lInserted, lCase.mEnds[1] == '.' ? 1 : 0) << "the insert";
     EXPECT_EQ(lUpserted, lCase.mEnds[4] == '.' ? 1 : 0) << "the upsert";
-    EXPECT_EQ(KestrumMongoTest::ReadDocuments(lAddress, lNamespace + "_c").size(), lCase.mEnds[3] == '.' ? 1u : 0u)
+    EXPECT_EQ(TestSupport::ReadDocuments(lAddress, lNamespace + "_c").size(), lCase.mEnds[3] == '.' ? 1u : 0u)
         << "the script insert";
-    for (const WorkerRun& lrRun : kRuns)
-        KestrumMongoTest::DropCollection(lAddress, lNamespace + lrRun.mNamespaceSuffix);
+    for (const WorkerRun& lrRun : kRuns) TestSupport::DropCollection(lAddress, lNamespace + lrRun.mNamespaceSuffix);
 
-    FaultTest::Report(
+    TestSupport::Report(
         "test data " + lCase.mName + " for the read, insert, update, script-insert and upsert workers",
         "each worker " + lCase.mEnds + " ('.' works, 'C'/'L' ends with its message), exit code 0, no crash");
 }

@@ -7,15 +7,17 @@
 
 #include <string>
 
-#include "fault_checks.h"
-#include "tests/config/kestrum_process.h"
-#include "tests/mongo/kestrumrun.h"
-#include "tests/mongo/testservers.h"
+#include "tests/support/faultchecks.h"
+#include "tests/support/files.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/mongoservers.h"
+#include "tests/support/process.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace
 {
-using ConfigTest::PrivateDirectory;
-using KestrumMongoTest::ServerKind;
+using TestSupport::MongoServerKind;
+using TestSupport::TemporaryFolder;
 
 class PasswordInTheAddress : public testing::TestWithParam<const char*>
 {
@@ -23,33 +25,34 @@ class PasswordInTheAddress : public testing::TestWithParam<const char*>
 
 TEST_P(PasswordInTheAddress, IsShownNowhere)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     const std::string lScheme = GetParam();
-    PrivateDirectory lDirectory;
-    KestrumMongoTest::RunSettings lSettings;
-    lSettings.mAddress = lScheme + "kestrum:" + FaultTest::kSecret + "@" + lAddress;
-    lSettings.mTestTableList = KestrumMongoTest::TestNamespace();
+    TemporaryFolder lDirectory;
+    TestSupport::MongoRunSettings lSettings;
+    lSettings.mAddress = lScheme + "kestrum:" + TestSupport::kSecret + "@" + lAddress;
+    lSettings.mTestTableList = TestSupport::TestNamespace();
     lSettings.mFrequencyControlPeriod = 1;
-    KestrumMongoTest::WriteRunFiles(lSettings, lDirectory.GetPath());
+    TestSupport::WriteMongoRunFiles(lSettings, lDirectory.Path());
 
-    ConfigTest::KestrumResult lResult = ConfigTest::RunKestrum(lDirectory, {"config.json"});
+    TestSupport::ProcessResult lResult = TestSupport::RunKestrum(lDirectory, {"config.json"});
     const std::string lOutput = lResult.mStdout + lResult.mStderr;
     SCOPED_TRACE("exit code " + std::to_string(lResult.mExitCode) + "\noutput:\n" + lOutput + "\nkestrum.log:\n" +
                  lResult.mLog);
     EXPECT_EQ(lResult.mExitCode, 0);
-    FaultTest::ExpectNoCrashReport(lOutput);
-    FaultTest::ExpectNoSecret(lResult.mStdout, "stdout");
-    FaultTest::ExpectNoSecret(lResult.mStderr, "stderr");
-    FaultTest::ExpectNoSecret(lResult.mLog, "kestrum.log");
-    FaultTest::ExpectNoSecretInFiles(lDirectory.GetPath(), {"config.json"});
+    TestSupport::ExpectNoCrashReport(lOutput);
+    TestSupport::ExpectNoSecret(lResult.mStdout, "stdout");
+    TestSupport::ExpectNoSecret(lResult.mStderr, "stderr");
+    TestSupport::ExpectNoSecret(lResult.mLog, "kestrum.log");
+    TestSupport::ExpectNoSecretInFiles(lDirectory.Path(), {"config.json"});
     EXPECT_NE(lResult.mLog.find("Start connect to the mongodb server..... " + lScheme + "kestrum:***@" + lAddress),
               std::string::npos);
     for (int lThread = 0; lThread < 4; ++lThread)
-        EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, FaultTest::CatchAllEnd(lThread)), 1) << lThread;
-    FaultTest::ReadStatusFiles(lDirectory.GetPath(), "0_b0_tp_1111");
-    FaultTest::Report("the password of " + lScheme + "user:password@host given to four workers, refused by the server",
-                      "every worker ended with its message, exit code 0, the password in neither console, log nor "
-                      "status files");
+        EXPECT_EQ(TestSupport::CountOccurrences(lOutput, TestSupport::CatchAllEnd(lThread)), 1) << lThread;
+    TestSupport::ReadStatusFiles(lDirectory.Path(), "0_b0_tp_1111");
+    TestSupport::Report(
+        "the password of " + lScheme + "user:password@host given to four workers, refused by the server",
+        "every worker ended with its message, exit code 0, the password in neither console, log nor "
+        "status files");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PasswordInTheAddress, testing::Values("mongodb://", ""),

@@ -9,16 +9,17 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fault_checks.h"
-#include "tests/config/kestrum_process.h"
-#include "tests/mongo/kestrumrun.h"
-#include "tests/mongo/testservers.h"
+#include "tests/support/faultchecks.h"
+#include "tests/support/files.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/mongoservers.h"
+#include "tests/support/process.h"
+#include "tests/support/temporaryfolder.h"
 
 #ifndef KESTRUM_MONGO_SERVER_SCRIPT
 #error "KESTRUM_MONGO_SERVER_SCRIPT must name tests/mongo-server/run.sh"
@@ -26,7 +27,7 @@
 
 namespace
 {
-using ConfigTest::PrivateDirectory;
+using TestSupport::TemporaryFolder;
 
 const int kRunSeconds = 6;
 const auto kKillAfter = std::chrono::seconds(2);
@@ -37,9 +38,7 @@ class PrivateServer
 public:
     explicit PrivateServer(const std::string& irFolder) : mFolder(irFolder)
     {
-        const std::string lCommand =
-            "KESTRUM_MONGO_DIR='" + mFolder + "' '" KESTRUM_MONGO_SERVER_SCRIPT "' start >/dev/null 2>&1";
-        if (std::system(lCommand.c_str()) != 0) return;
+        if (Script("start").mExitCode != 0) return;
         std::ifstream lPort(mFolder + "/port");
         std::ifstream lPid(mFolder + "/pid");
         lPort >> mPort;
@@ -47,9 +46,8 @@ public:
     }
     ~PrivateServer()
     {
-        const std::string lCommand =
-            "KESTRUM_MONGO_DIR='" + mFolder + "' '" KESTRUM_MONGO_SERVER_SCRIPT "' stop >/dev/null 2>&1";
-        if (std::system(lCommand.c_str()) != 0) ADD_FAILURE() << lCommand;
+        const TestSupport::ProcessResult lStopped = Script("stop");
+        if (lStopped.mExitCode != 0) ADD_FAILURE() << "stopping the server: " << lStopped.Describe();
     }
 
     bool IsRunning() const { return mPid > 0 && !mPort.empty(); }
@@ -66,6 +64,15 @@ public:
     }
 
 private:
+    TestSupport::ProcessResult Script(const char* ipcAction) const
+    {
+        TestSupport::Command lCommand;
+        lCommand.mArguments = {KESTRUM_MONGO_SERVER_SCRIPT, ipcAction};
+        lCommand.mEnvironment = {{"KESTRUM_MONGO_DIR", mFolder}};
+        lCommand.mTimeLimit = std::chrono::seconds(60);
+        return TestSupport::RunProgram(lCommand);
+    }
+
     bool IsZombie() const
     {
         std::ifstream lStat("/proc/" + std::to_string(mPid) + "/stat");
@@ -85,13 +92,13 @@ struct KilledRun
     const char* mSQLTypes;
     std::vector<int> mThreads;        // the workers it starts
     std::vector<const char*> mKinds;  // the status files that grow
-    PrivateDirectory mDirectory{};
-    ConfigTest::KestrumResult mResult{};
+    TemporaryFolder mDirectory{};
+    TestSupport::ProcessResult mResult{};
 };
 
 TEST(MongoServerKilled, EveryWorkerEndsWithItsMessageAndTheRunEndsWithExitCode0)
 {
-    PrivateDirectory lServerFolder;
+    TemporaryFolder lServerFolder;
     PrivateServer lServer(lServerFolder.FilePath("server"));
     if (!lServer.IsRunning())
         GTEST_SKIP() << "No MongoDB test server could be started with " KESTRUM_MONGO_SERVER_SCRIPT
@@ -102,24 +109,24 @@ TEST(MongoServerKilled, EveryWorkerEndsWithItsMessageAndTheRunEndsWithExitCode0)
     KilledRun lRuns[] = {{"1,1,1,0", {0, 1, 2}, {"select_i", "insert_i", "update_i"}},
                          {"0,0,0,1", {3}, {"insertjs_i"}},
                          {"0,0,0,2", {4}, {"insertjs_i"}}};
-    const std::string lNamespace = KestrumMongoTest::TestNamespace();
+    const std::string lNamespace = TestSupport::TestNamespace();
     // The read and update workers have documents to work on from the start;
     // text "_id" values leave the insert's numbers free.
-    KestrumMongoTest::InsertDocuments(lServer.Address(), lNamespace + "_0",
-                                      {R"({"_id": "seed0"})", R"({"_id": "seed1"})", R"({"_id": "seed2"})"});
+    TestSupport::InsertDocuments(lServer.Address(), lNamespace + "_0",
+                                 {R"({"_id": "seed0"})", R"({"_id": "seed1"})", R"({"_id": "seed2"})"});
 
     std::vector<std::thread> lThreads;
     for (std::size_t i = 0; i < std::size(lRuns); ++i)
     {
         KilledRun& lrRun = lRuns[i];
-        KestrumMongoTest::RunSettings lSettings;
+        TestSupport::MongoRunSettings lSettings;
         lSettings.mAddress = lServer.Address();
         lSettings.mTestTableList = lNamespace + "_" + std::to_string(i);
         lSettings.mSQLTypes = lrRun.mSQLTypes;
         lSettings.mFrequencyControlPeriod = kRunSeconds;
         lSettings.mInsertBatchSize = 10;
-        KestrumMongoTest::WriteRunFiles(lSettings, lrRun.mDirectory.GetPath());
-        lThreads.emplace_back([&lrRun] { lrRun.mResult = ConfigTest::RunKestrum(lrRun.mDirectory, {"config.json"}); });
+        TestSupport::WriteMongoRunFiles(lSettings, lrRun.mDirectory.Path());
+        lThreads.emplace_back([&lrRun] { lrRun.mResult = TestSupport::RunKestrum(lrRun.mDirectory, {"config.json"}); });
     }
     std::this_thread::sleep_for(kKillAfter);
     lServer.Kill();
@@ -131,21 +138,21 @@ TEST(MongoServerKilled, EveryWorkerEndsWithItsMessageAndTheRunEndsWithExitCode0)
         SCOPED_TRACE(std::string("SQLTypes ") + lrRun.mSQLTypes + ", exit code " +
                      std::to_string(lrRun.mResult.mExitCode) + "\noutput:\n" + lOutput.substr(0, 3000));
         EXPECT_EQ(lrRun.mResult.mExitCode, 0);
-        FaultTest::ExpectNoCrashReport(lOutput);
-        FaultTest::ExpectNoSecret(lOutput, "the output");
-        FaultTest::ExpectNoSecretInFiles(lrRun.mDirectory.GetPath(), {"config.json"});
+        TestSupport::ExpectNoCrashReport(lOutput);
+        TestSupport::ExpectNoSecret(lOutput, "the output");
+        TestSupport::ExpectNoSecretInFiles(lrRun.mDirectory.Path(), {"config.json"});
         for (int lThread : lrRun.mThreads)
-            EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, FaultTest::LastErrorEnd(lThread)) +
-                          KestrumMongoTest::CountOccurrences(lOutput, FaultTest::CatchAllEnd(lThread)),
+            EXPECT_EQ(TestSupport::CountOccurrences(lOutput, TestSupport::WorkerEnd(lThread)) +
+                          TestSupport::CountOccurrences(lOutput, TestSupport::CatchAllEnd(lThread)),
                       1)
                 << "thread " << lThread;
-        EXPECT_EQ(KestrumMongoTest::CountOccurrences(lOutput, "Unrecoverable error in "),
+        EXPECT_EQ(TestSupport::CountOccurrences(lOutput, "Unrecoverable error in "),
                   static_cast<int>(lrRun.mThreads.size()));
 
         std::string lTypes = lrRun.mSQLTypes;
         std::erase(lTypes, ',');
-        std::map<std::string, FaultTest::Samples> lFiles =
-            FaultTest::ReadStatusFiles(lrRun.mDirectory.GetPath(), "0_b10_tp_" + lTypes);
+        std::map<std::string, TestSupport::StatusSamples> lFiles =
+            TestSupport::ReadStatusFiles(lrRun.mDirectory.Path(), "0_b10_tp_" + lTypes);
         for (const char* lpcKind : lrRun.mKinds)
         {
             // Every worker got work done before the server went.
@@ -153,9 +160,9 @@ TEST(MongoServerKilled, EveryWorkerEndsWithItsMessageAndTheRunEndsWithExitCode0)
             EXPECT_GT(lFiles[lpcKind].back().second, 0) << lpcKind;
         }
     }
-    FaultTest::Report("SIGKILL of the MongoDB test server 2 s into three " + std::to_string(kRunSeconds) +
-                          " s runs of the read, insert, update, script-insert and upsert workers",
-                      "each worker ended with its message, the status files hold only well-formed lines whose "
-                      "counts never fall, every run exited 0, no crash");
+    TestSupport::Report("SIGKILL of the MongoDB test server 2 s into three " + std::to_string(kRunSeconds) +
+                            " s runs of the read, insert, update, script-insert and upsert workers",
+                        "each worker ended with its message, the status files hold only well-formed lines whose "
+                        "counts never fall, every run exited 0, no crash");
 }
 }  // namespace

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
+#include <stdexcept>
 
 #include "filesystem/file.h"
 #include "filesystem/fileholders.h"
@@ -48,7 +50,7 @@ TEST_F(FileAttributesTest, SizeFailures)
 
 TEST_F(FileAttributesTest, LastModifiedTimeIsTheUtcWriteTimeWithMilliseconds)
 {
-    WritePlainFile(PathOf("f"), "x");
+    TestSupport::WriteWholeFile(PathOf("f"), "x");
     // 2021-03-04 05:06:07.089 UTC
     const struct timespec lTimes[2] = {{1614834367, 89000000}, {1614834367, 89000000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("f").c_str(), lTimes, 0), 0);
@@ -64,10 +66,17 @@ TEST_F(FileAttributesTest, LastModifiedTimeIsTheUtcWriteTimeWithMilliseconds)
 TEST_F(FileAttributesTest, ATimeBeyondTheLastRepresentableYearCannotBeInterpreted)
 {
     // ext4 clamps such times; tmpfs keeps them.
-    std::string lTemplate = "/dev/shm/kestrum-fs-XXXXXX";
-    if (::mkdtemp(lTemplate.data()) == nullptr) GTEST_SKIP() << "needs a writable /dev/shm";
-    const std::string lPath = lTemplate + "/far";
-    WritePlainFile(lPath, "x");
+    std::optional<TestSupport::TemporaryFolder> lShm;
+    try
+    {
+        lShm.emplace("/dev/shm");
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "needs a writable /dev/shm";
+    }
+    const std::string lPath = lShm->FilePath("far");
+    TestSupport::WriteWholeFile(lPath, "x");
     const struct timespec lTimes[2] = {{1000000000000, 0}, {1000000000000, 0}};  // the year 33658
     struct stat lStatus;
     const bool lKept = ::utimensat(AT_FDCWD, lPath.c_str(), lTimes, 0) == 0 && ::stat(lPath.c_str(), &lStatus) == 0 &&
@@ -78,6 +87,5 @@ TEST_F(FileAttributesTest, ATimeBeyondTheLastRepresentableYearCannotBeInterprete
         ExpectFormattedFailure([&] { File::GetLastModifiedTime(Wide(lPath).c_str(), lTime); },
                                L"Failed to interpret last-modified time of file '" + Wide(lPath) + L"'.", EOVERFLOW);
     }
-    std::filesystem::remove_all(lTemplate);
     if (!lKept) GTEST_SKIP() << "the file system of /dev/shm does not keep a write time in the year 33658";
 }

@@ -27,19 +27,19 @@ TEST_F(FileCopyTest, CopiesAreByteExactAtEverySize)
     {
         SCOPED_TRACE("size " + std::to_string(lSize));
         const std::string lBytes = PatternBytes(lSize);
-        WritePlainFile(PathOf("source"), lBytes);
-        WritePlainFile(PathOf("by-path"), "old content that is longer than some sources");
+        TestSupport::WriteWholeFile(PathOf("source"), lBytes);
+        TestSupport::WriteWholeFile(PathOf("by-path"), "old content that is longer than some sources");
 
         File::Copy(WidePathOf("source").c_str(), WidePathOf("by-path").c_str());
-        EXPECT_EQ(ReadPlainFile(PathOf("by-path")), lBytes);
+        EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("by-path")), lBytes);
 
         ZFileSystem::DescriptorHolder lDescriptor(File::OpenDescriptor(WidePathOf("source").c_str(), 0, 0));
         File::Copy(lDescriptor.Get(), WidePathOf("by-descriptor").c_str());
-        EXPECT_EQ(ReadPlainFile(PathOf("by-descriptor")), lBytes);
+        EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("by-descriptor")), lBytes);
 
         ZFileSystem::StreamHolder lStream(File::OpenStream(WidePathOf("source").c_str(), 0, 0));
         File::Copy(lStream.Get(), WidePathOf("by-stream").c_str());
-        EXPECT_EQ(ReadPlainFile(PathOf("by-stream")), lBytes);
+        EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("by-stream")), lBytes);
 
         EXPECT_EQ(File::GetSize(WidePathOf("by-path").c_str()), lSize);
     }
@@ -48,47 +48,47 @@ TEST_F(FileCopyTest, CopiesAreByteExactAtEverySize)
 TEST_F(FileCopyTest, SmallBuffersCopyInManyRoundsFromTheCurrentPosition)
 {
     const std::string lBytes = PatternBytes(1000);
-    WritePlainFile(PathOf("source"), lBytes);
+    TestSupport::WriteWholeFile(PathOf("source"), lBytes);
     {
         ZFileSystem::DescriptorHolder lFrom(File::OpenDescriptor(WidePathOf("source").c_str(), 0, 0));
         ZFileSystem::DescriptorHolder lTo(File::OpenDescriptor(WidePathOf("d").c_str(), 1, 0));
         File::SetPosition(lFrom.Get(), 100);
         File::Copy(lFrom.Get(), lTo.Get(), Buffer(7));
     }
-    EXPECT_EQ(ReadPlainFile(PathOf("d")), lBytes.substr(100));
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("d")), lBytes.substr(100));
     {
         ZFileSystem::StreamHolder lFrom(File::OpenStream(WidePathOf("source").c_str(), 0, 0));
         ZFileSystem::StreamHolder lTo(File::OpenStream(WidePathOf("s").c_str(), 1, 0));
         File::Copy(lFrom.Get(), lTo.Get(), Buffer(10));  // 1000 is a whole number of rounds
     }
-    EXPECT_EQ(ReadPlainFile(PathOf("s")), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("s")), lBytes);
     File::Copy(WidePathOf("source").c_str(), WidePathOf("p").c_str(), Buffer(3));
-    EXPECT_EQ(ReadPlainFile(PathOf("p")), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("p")), lBytes);
 }
 
 TEST_F(FileCopyTest, ACopyOntoItselfKeepsTheSource)
 {
     const std::string lBytes = PatternBytes(20000);
-    WritePlainFile(PathOf("a"), lBytes);
+    TestSupport::WriteWholeFile(PathOf("a"), lBytes);
     ASSERT_EQ(::link(PathOf("a").c_str(), PathOf("hard-link").c_str()), 0);
     ASSERT_EQ(::chdir(mDirectory.c_str()), 0);
 
     File::Copy(WidePathOf("a").c_str(), WidePathOf("a").c_str());
     File::Copy(L"a", WidePathOf("hard-link").c_str());
     File::Copy(WidePathOf("a").c_str(), L"./a");
-    EXPECT_EQ(ReadPlainFile(PathOf("a")), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("a")), lBytes);
 
     ZFileSystem::DescriptorHolder lDescriptor(File::OpenDescriptor(L"a", 0, 0));
     File::Copy(lDescriptor.Get(), L"a");
     ZFileSystem::StreamHolder lStream(File::OpenStream(L"a", 0, 0));
     File::Copy(lStream.Get(), L"a");
-    EXPECT_EQ(ReadPlainFile(PathOf("a")), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("a")), lBytes);
 }
 
 TEST_F(FileCopyTest, CopyFailuresNameTheCallAndTheDescriptor)
 {
     ASSERT_EQ(::mkdir(PathOf("dir").c_str(), 0755), 0);
-    WritePlainFile(PathOf("source"), "bytes");
+    TestSupport::WriteWholeFile(PathOf("source"), "bytes");
     const int lDirectory = ::open(PathOf("dir").c_str(), O_RDONLY | O_CLOEXEC);
     const int lSource = ::open(PathOf("source").c_str(), O_RDONLY | O_CLOEXEC);
     const int lReadOnly = ::open(PathOf("source").c_str(), O_RDONLY | O_CLOEXEC);
@@ -115,8 +115,8 @@ TEST_F(FileCopyTest, CopyFailuresNameTheCallAndTheDescriptor)
 
 TEST_F(FileCopyTest, CopyAttributesCarriesThePermissionBits)
 {
-    WritePlainFile(PathOf("from"), "x");
-    WritePlainFile(PathOf("to"), "y");
+    TestSupport::WriteWholeFile(PathOf("from"), "x");
+    TestSupport::WriteWholeFile(PathOf("to"), "y");
     ASSERT_EQ(::chmod(PathOf("from").c_str(), 0640), 0);
     EXPECT_TRUE(File::CopyAttributes(WidePathOf("from").c_str(), WidePathOf("to").c_str(), nullptr));
     struct stat lStatus;

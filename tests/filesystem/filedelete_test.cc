@@ -49,7 +49,7 @@ TEST_F(FileDeleteTest, AMissingPathCollectsTheDeleteFailureInFrontOfTheMoveFailu
 
 TEST_F(FileDeleteTest, AFileOpenElsewhereIsDeletedAndItsPathIsFreeAtOnce)
 {
-    WritePlainFile(PathOf("open"), "still readable");
+    TestSupport::WriteWholeFile(PathOf("open"), "still readable");
     const int lOther = ::open(PathOf("open").c_str(), O_RDONLY);
     ASSERT_GE(lOther, 0);
 
@@ -57,7 +57,7 @@ TEST_F(FileDeleteTest, AFileOpenElsewhereIsDeletedAndItsPathIsFreeAtOnce)
     EXPECT_TRUE(File::Delete(WidePathOf("open").c_str(), &lCollector));
     EXPECT_TRUE(lCollector.GetPrepended().empty());
     EXPECT_FALSE(std::filesystem::exists(PathOf("open")));
-    WritePlainFile(PathOf("open"), "a new file under the old name");
+    TestSupport::WriteWholeFile(PathOf("open"), "a new file under the old name");
 
     char lBytes[32] = {};
     EXPECT_EQ(::read(lOther, lBytes, sizeof lBytes), 14);
@@ -67,7 +67,7 @@ TEST_F(FileDeleteTest, AFileOpenElsewhereIsDeletedAndItsPathIsFreeAtOnce)
 
 TEST_F(FileDeleteTest, AFailedRenameStillDeletesInPlaceAndIsCollected)
 {
-    WritePlainFile(PathOf("f"), "x");
+    TestSupport::WriteWholeFile(PathOf("f"), "x");
     TemporaryDirectoryOverride lOverride(PathOf("no-such-temporary-directory"));
     ZBase::Message lCollector;
     EXPECT_TRUE(File::Delete(WidePathOf("f").c_str(), &lCollector));
@@ -85,10 +85,10 @@ TEST_F(FileDeleteTest, AFailedRenameStillDeletesInPlaceAndIsCollected)
 TEST_F(FileDeleteTest, WhatCannotBeDeletedStaysWhereItWas)
 {
     ASSERT_EQ(::mkdir(PathOf("dir").c_str(), 0755), 0);
-    WritePlainFile(PathOf("dir/inside"), "kept");
+    TestSupport::WriteWholeFile(PathOf("dir/inside"), "kept");
     ZBase::Message lCollector;
     EXPECT_FALSE(File::Delete(WidePathOf("dir").c_str(), &lCollector));
-    EXPECT_EQ(ReadPlainFile(PathOf("dir/inside")), "kept");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("dir/inside")), "kept");
     ASSERT_EQ(lCollector.GetPrepended().size(), 1u);
     const ZBase::Message& lFailure = lCollector.GetPrepended()[0];
     const std::wstring lPrefix = L"Failed to delete file '";
@@ -100,11 +100,11 @@ TEST_F(FileDeleteTest, WhatCannotBeDeletedStaysWhereItWas)
 
 TEST_F(FileDeleteTest, MoveReplacesTheDestinationAndNamesBothPathsWhenItFails)
 {
-    WritePlainFile(PathOf("a"), "moved");
-    WritePlainFile(PathOf("b"), "replaced");
+    TestSupport::WriteWholeFile(PathOf("a"), "moved");
+    TestSupport::WriteWholeFile(PathOf("b"), "replaced");
     File::Move(WidePathOf("a").c_str(), WidePathOf("b").c_str());
     EXPECT_FALSE(std::filesystem::exists(PathOf("a")));
-    EXPECT_EQ(ReadPlainFile(PathOf("b")), "moved");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("b")), "moved");
 
     ExpectFormattedFailure([&] { File::Move(WidePathOf("a").c_str(), WidePathOf("c").c_str()); },
                            L"Failed to move file '" + WidePathOf("a") + L"' to '" + WidePathOf("c") + L"'.", ENOENT);
@@ -116,18 +116,16 @@ TEST_F(FileDeleteTest, MoveAcrossFileSystemsCopiesTheBytesAndTheMode)
     if (::stat("/dev/shm", &lShm) != 0 || ::stat(mDirectory.c_str(), &lHere) != 0 || lShm.st_dev == lHere.st_dev)
         GTEST_SKIP() << "needs /dev/shm on another file system than " << mDirectory;
 
-    std::string lTemplate = "/dev/shm/kestrum-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(lTemplate.data()), nullptr);
-    const std::string lDestination = lTemplate + "/moved";
+    const TestSupport::TemporaryFolder lOtherFileSystem("/dev/shm");
+    const std::string lDestination = lOtherFileSystem.FilePath("moved");
     const std::string lBytes = PatternBytes(40000);
-    WritePlainFile(PathOf("source"), lBytes);
+    TestSupport::WriteWholeFile(PathOf("source"), lBytes);
     ASSERT_EQ(::chmod(PathOf("source").c_str(), 0640), 0);
 
     File::Move(WidePathOf("source").c_str(), Wide(lDestination).c_str());
     EXPECT_FALSE(std::filesystem::exists(PathOf("source")));
-    EXPECT_EQ(ReadPlainFile(lDestination), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(lDestination), lBytes);
     struct stat lStatus;
     ASSERT_EQ(::stat(lDestination.c_str(), &lStatus), 0);
     EXPECT_EQ(lStatus.st_mode & 0777, 0640u);
-    std::filesystem::remove_all(lTemplate);
 }

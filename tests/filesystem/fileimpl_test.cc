@@ -43,7 +43,7 @@ protected:
     }
     HANDLE OpenWith(const std::string& irName, const std::string& irBytes, int iFlags = O_RDWR)
     {
-        WritePlainFile(PathOf(irName), irBytes);
+        TestSupport::WriteWholeFile(PathOf(irName), irBytes);
         return Open(irName, iFlags);
     }
     // Both ends of a pipe; the read end first.
@@ -67,7 +67,7 @@ TEST_F(FileImplTest, WriteMovesEveryByteAndReadGivesThemBack)
     const HANDLE lHandle = Open("big", O_RDWR | O_CREAT | O_TRUNC);
     ZFileSystem::FileImpl::Write(L"big", lHandle, lBytes.data(), static_cast<unsigned>(lBytes.size()));
     EXPECT_EQ(ZFileSystem::FileImpl::GetSize(L"big", lHandle), lBytes.size());
-    EXPECT_EQ(ReadPlainFile(PathOf("big")), lBytes);
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("big")), lBytes);
 
     ZFileSystem::FileImpl::SetPosition(L"big", lHandle, 0);
     std::string lBack(lBytes.size(), '\0');
@@ -82,7 +82,7 @@ TEST_F(FileImplTest, WriteTextTakesTheTextLengthAndAnEmptyTextWritesNothing)
     ZFileSystem::FileImpl::WriteText(L"text", lHandle, "", 0);
     ZFileSystem::FileImpl::WriteText(L"text", lHandle, "hello, world", 0);
     ZFileSystem::FileImpl::WriteText(L"text", lHandle, "!?", 1);
-    EXPECT_EQ(ReadPlainFile(PathOf("text")), "hello, world!");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("text")), "hello, world!");
 }
 
 TEST_F(FileImplTest, ATransferIsCutIntoChunksOfOneMebibyte)
@@ -145,18 +145,18 @@ TEST_F(FileImplTest, TruncateCutsAtThePositionAndTruncateAndCloseEmpties)
     ZFileSystem::FileImpl::SetPosition(L"cut", lHandle, 4);
     ZFileSystem::FileImpl::Truncate(L"cut", lHandle);
     ZFileSystem::FileImpl::Flush(L"cut", lHandle);
-    EXPECT_EQ(ReadPlainFile(PathOf("cut")), "0123");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("cut")), "0123");
 
     HANDLE lOwned = ::open("cut", O_RDWR);
     ASSERT_GE(lOwned, 0);
     ZFileSystem::FileImpl::TruncateAndClose(lOwned);
     EXPECT_EQ(lOwned, ZFileSystem::INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ReadPlainFile(PathOf("cut")), "");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("cut")), "");
 }
 
 TEST_F(FileImplTest, LocksConflictBetweenTwoDescriptorsOfOneFile)
 {
-    WritePlainFile(PathOf("locked"), "data");
+    TestSupport::WriteWholeFile(PathOf("locked"), "data");
     const HANDLE lFirst = Open("locked", O_RDWR);
     const HANDLE lSecond = Open("locked", O_RDONLY);
 

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         PrivateDirectoryTest::SetUp();
-        WritePlainFile(PathOf("locked"), "data");
+        TestSupport::WriteWholeFile(PathOf("locked"), "data");
         mPath = WidePathOf("locked");
     }
     std::wstring mPath;

@@ -71,12 +71,12 @@ TEST_F(FileOpenTest, EachOpenTypeGivesItsAccessDispositionAndStreamMode)
         }
 
         const std::string lPath = PathOf("existing");
-        WritePlainFile(lPath, "old");
+        TestSupport::WriteWholeFile(lPath, "old");
         ZFileSystem::StreamHolder lStream(File::OpenStream(Wide(lPath).c_str(), lCase.mType, 0));
         ASSERT_NE(lStream.Get(), nullptr);
-        EXPECT_EQ(ReadPlainFile(lPath), lCase.mEmpties ? "" : "old");
+        EXPECT_EQ(TestSupport::ReadWholeFile(lPath), lCase.mEmpties ? "" : "old");
         EXPECT_EQ(StreamWrites(lStream.Get()), lCase.mWrites);
-        EXPECT_EQ(ReadPlainFile(lPath), lCase.mContentAfterWrite);
+        EXPECT_EQ(TestSupport::ReadWholeFile(lPath), lCase.mContentAfterWrite);
         std::string lContent;
         EXPECT_EQ(StreamReads(lStream.Get(), lContent), lCase.mReads);
         if (lCase.mReads)
@@ -99,7 +99,7 @@ TEST_F(FileOpenTest, NewFilesAreReadableByOthersAndDescriptorsAreNotInherited)
 
 TEST_F(FileOpenTest, OpenFailuresNameThePathAsGiven)
 {
-    WritePlainFile(PathOf("plain"), "x");
+    TestSupport::WriteWholeFile(PathOf("plain"), "x");
     QuietDebugReports lReports;
     const struct
     {
@@ -127,7 +127,7 @@ TEST_F(FileOpenTest, OpenFailuresNameThePathAsGiven)
 
 TEST_F(FileOpenTest, AStreamThatCannotBeMadeClosesItsDescriptor)
 {
-    WritePlainFile(PathOf("ro"), "x");
+    TestSupport::WriteWholeFile(PathOf("ro"), "x");
     const int lDescriptor = ::open(PathOf("ro").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lDescriptor, 0);
     // A write stream over a read-only descriptor.

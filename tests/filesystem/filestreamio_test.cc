@@ -22,7 +22,7 @@ protected:
     }
     FILE* Stream(const std::string& irName, const std::string& irBytes, ZFileSystem::OpenType iType = 3)
     {
-        WritePlainFile(PathOf(irName), irBytes);
+        TestSupport::WriteWholeFile(PathOf(irName), irBytes);
         FILE* lpStream = File::OpenStream(WidePathOf(irName).c_str(), iType, 0);
         mStreams.push_back(lpStream);
         return lpStream;
@@ -41,7 +41,7 @@ TEST_F(FileStreamTest, WriteTakesTheTextLengthOrTheGivenOne)
     File::Write(lpStream, static_cast<const void*>("ignored"), 0);
     File::Write(lpStream, static_cast<const void*>("\0\n"), 2);
     File::Flush(lpStream);
-    EXPECT_EQ(ReadPlainFile(PathOf("w")), std::string("1|abc|xyz\0\n", 11));
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("w")), std::string("1|abc|xyz\0\n", 11));
 }
 
 TEST_F(FileStreamTest, ReadGivesWhatThereIsAndAnEmptyBufferAtTheEnd)
@@ -84,7 +84,7 @@ TEST_F(FileStreamTest, TruncatingAStreamWritesItsBufferOutFirst)
     File::Truncate(lpStream, 4);
     File::Write(lpStream, "AB", 0);  // lands at position 10, after a hole
     File::Flush(lpStream);
-    EXPECT_EQ(ReadPlainFile(PathOf("t")), std::string("0123\0\0\0\0\0\0AB", 12));
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("t")), std::string("0123\0\0\0\0\0\0AB", 12));
 }
 
 TEST_F(FileStreamTest, PositionsOfDescriptorsAndStreams)
@@ -128,7 +128,7 @@ TEST_F(FileStreamTest, MoveBlockCopiesOverlappingRangesInBothDirections)
         File::SetPosition(lpStream, lCase.mSource);
         File::MoveBlock(lpStream, Buffer(lCase.mBufferSize), lCase.mDestination, lCase.mLength);
         File::Flush(lpStream);
-        EXPECT_EQ(ReadPlainFile(PathOf("block")), lCase.mExpected);
+        EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("block")), lCase.mExpected);
     }
 }
 
@@ -140,5 +140,5 @@ TEST_F(FileStreamTest, MoveBlockWithAnEmptyBufferStillMoves)
     File::MoveBlock(lpStream, Buffer(0), 0, 5);
     EXPECT_EQ(lReports.Count(), 1u);
     File::Flush(lpStream);
-    EXPECT_EQ(ReadPlainFile(PathOf("block")), "5678956789");
+    EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("block")), "5678956789");
 }

@@ -24,7 +24,7 @@ TEST_F(WorkingDirectoryTest, SetAndGetTheCurrentDirectory)
     ZFileSystem::SetCurrentWorkingDirectory(Wide(mDirectory).c_str());
     EXPECT_EQ(ZFileSystem::GetCurrentWorkingDirectory().str(), Wide(mDirectory));
 
-    WritePlainFile(PathOf("plain"), "x");
+    TestSupport::WriteWholeFile(PathOf("plain"), "x");
     for (const auto& [lName, lCode] : {std::pair<std::string, unsigned>{"missing", ENOENT}, {"plain", ENOTDIR}})
     {
         const std::wstring lPath = WidePathOf(lName);

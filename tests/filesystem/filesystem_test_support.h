@@ -1,6 +1,7 @@
 // Shared pieces of the file-system tests: a private directory per test,
-// plain file helpers that do not go through the library, and checks of the
-// library's two failure styles.
+// patterns of bytes, and checks of the library's two failure styles. Plain
+// files are written and read with the test library, not the library under
+// test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 #include "common/base/defines/exceptionimpl.h"
 #include "common/base/defines/strongptr.h"
+#include "tests/support/files.h"
+#include "tests/support/temporaryfolder.h"
 #include "zbase/debugreport.h"
 #include "zbase/message.h"
 #include "zbase/process.h"
@@ -31,19 +34,6 @@ inline std::wstring Wide(const std::string& irText)
 inline std::string Narrow(const std::wstring& irText)
 {
     return ZBase::WideCharToUTF8(irText).str();
-}
-
-inline void WritePlainFile(const std::string& irPath, const std::string& irBytes)
-{
-    std::ofstream lFile(irPath, std::ios::binary | std::ios::trunc);
-    lFile.write(irBytes.data(), static_cast<std::streamsize>(irBytes.size()));
-    ASSERT_TRUE(lFile.good()) << irPath;
-}
-
-inline std::string ReadPlainFile(const std::string& irPath)
-{
-    std::ifstream lFile(irPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(lFile), std::istreambuf_iterator<char>());
 }
 
 inline std::string PatternBytes(std::size_t iSize)
@@ -93,24 +83,6 @@ std::vector<std::string> ReadAllLines(ReadLineF iReadLine, ZDataType::Binary& ir
 class PrivateDirectoryTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string lTemplate = (std::filesystem::temp_directory_path() / "kestrum-fs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(lTemplate.data()), nullptr);
-        // The real path, as the working directory reports it.
-        mDirectory = std::filesystem::canonical(lTemplate).string();
-        mOriginalDirectory = std::filesystem::current_path().string();
-    }
-
-    void TearDown() override
-    {
-        std::error_code lError;
-        std::filesystem::current_path(mOriginalDirectory, lError);
-        std::filesystem::permissions(mDirectory, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     lError);
-        std::filesystem::remove_all(mDirectory, lError);
-    }
-
     std::string PathOf(const std::string& irName) const { return mDirectory + "/" + irName; }
     std::wstring WidePathOf(const std::string& irName) const { return Wide(PathOf(irName)); }
 
@@ -125,8 +97,9 @@ protected:
         return std::string(reinterpret_cast<const char*>(irBuffer.GetData()), irBuffer.GetSize());
     }
 
-    std::string mDirectory;
-    std::string mOriginalDirectory;
+    TestSupport::TemporaryFolder mFolder;
+    const std::string mDirectory = mFolder.Path();
+    TestSupport::ScopedWorkingDirectory mBackInTheEnd{"."};
     ZBase::StrongPtr<ZDataType::Binary> mBufferPtr;
 };
 

@@ -178,8 +178,8 @@ TEST_F(PathOnDiskTest, FullPathsCompleteRelativeNamesWithTheCurrentDirectory)
 
 TEST_F(PathOnDiskTest, AttributeTests)
 {
-    WritePlainFile(PathOf("file"), "x");
-    WritePlainFile(PathOf("read-only"), "x");
+    TestSupport::WriteWholeFile(PathOf("file"), "x");
+    TestSupport::WriteWholeFile(PathOf("read-only"), "x");
     ASSERT_EQ(::chmod(PathOf("read-only").c_str(), 0444), 0);
     const struct
     {
@@ -209,7 +209,7 @@ TEST_F(PathOnDiskTest, FindFilesJoinsEachMatchToThePatternsDirectory)
     ASSERT_EQ(::mkdir(PathOf("d").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(PathOf("d/sub").c_str(), 0755), 0);
     for (const char* lpcName : {"d/a.txt", "d/b.txt", "d/c.log", "d/.hidden.txt", "d/sub/deeper.txt"})
-        WritePlainFile(PathOf(lpcName), "x");
+        TestSupport::WriteWholeFile(PathOf(lpcName), "x");
     const std::wstring lDirectory = WidePathOf("d");
 
     const struct
@@ -234,7 +234,7 @@ TEST_F(PathOnDiskTest, FindFilesJoinsEachMatchToThePatternsDirectory)
 
 TEST_F(PathOnDiskTest, FindFilesInADirectoryThatCannotBeSearchedThrows)
 {
-    WritePlainFile(PathOf("plain"), "x");
+    TestSupport::WriteWholeFile(PathOf("plain"), "x");
     for (const auto& [lPattern, lCode] : {std::pair<std::string, unsigned>{"missing/*", ENOENT}, {"plain/*", ENOTDIR}})
     {
         const std::wstring lPath = WidePathOf(lPattern);

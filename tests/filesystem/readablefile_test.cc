@@ -22,7 +22,7 @@ class ReadableFileTest : public PrivateDirectoryTest
 TEST_F(ReadableFileTest, ConfigurationReaderReadsTheWholeFileWithAZeroByteAfterIt)
 {
     const std::string lText = "{\"TestConfig\": {\"ServerThreadsCount\": 2}}\n";
-    WritePlainFile(PathOf("config.json"), lText);
+    TestSupport::WriteWholeFile(PathOf("config.json"), lText);
 
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(
         ZFileSystem::CreateReadableFile(WidePathOf("config.json").c_str()));
@@ -38,7 +38,7 @@ TEST_F(ReadableFileTest, ConfigurationReaderReadsTheWholeFileWithAZeroByteAfterI
 
 TEST_F(ReadableFileTest, OpenFailuresNameTheFunctionTheCallAndThePath)
 {
-    WritePlainFile(PathOf("plain"), "x");
+    TestSupport::WriteWholeFile(PathOf("plain"), "x");
     // Each of these fails for root as well.
     const struct
     {
@@ -80,7 +80,7 @@ TEST_F(ReadableFileTest, AFileOpenForWritingElsewhereCanBeReadAndKeepsItsNameAsG
 
 TEST_F(ReadableFileTest, ReadHonoursTheMaximumAndExactReadsThrowWhenShort)
 {
-    WritePlainFile(PathOf("f"), "abcdefgh");
+    TestSupport::WriteWholeFile(PathOf("f"), "abcdefgh");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("f").c_str()));
 
     ZDataType::Binary& lBuffer = Buffer(16);
@@ -101,7 +101,7 @@ TEST_F(ReadableFileTest, ReadHonoursTheMaximumAndExactReadsThrowWhenShort)
 TEST_F(ReadableFileTest, ReadInt32TakesFourBytesInMachineOrder)
 {
     const std::int32_t lStored = -123456789;
-    WritePlainFile(PathOf("i"), std::string(reinterpret_cast<const char*>(&lStored), 4));
+    TestSupport::WriteWholeFile(PathOf("i"), std::string(reinterpret_cast<const char*>(&lStored), 4));
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("i").c_str()));
     int lValue = 0;
     lFilePtr->ReadInt32(lValue);
@@ -110,8 +110,8 @@ TEST_F(ReadableFileTest, ReadInt32TakesFourBytesInMachineOrder)
 
 TEST_F(ReadableFileTest, PositionsAndTheEndOfAnEmptyFile)
 {
-    WritePlainFile(PathOf("empty"), "");
-    WritePlainFile(PathOf("ten"), "0123456789");
+    TestSupport::WriteWholeFile(PathOf("empty"), "");
+    TestSupport::WriteWholeFile(PathOf("ten"), "0123456789");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lEmptyPtr(ZFileSystem::CreateReadableFile(WidePathOf("empty").c_str()));
     EXPECT_EQ(lEmptyPtr->SetPositionToEnd(), 0u);
 
@@ -127,7 +127,7 @@ TEST_F(ReadableFileTest, PositionsAndTheEndOfAnEmptyFile)
 
 TEST_F(ReadableFileTest, ReadLockGivesWayToAnExclusiveLockAndAsksForPositionZero)
 {
-    WritePlainFile(PathOf("locked"), "0123456789");
+    TestSupport::WriteWholeFile(PathOf("locked"), "0123456789");
     const int lOther = ::open(PathOf("locked").c_str(), O_RDWR);
     ASSERT_GE(lOther, 0);
     ASSERT_EQ(::flock(lOther, LOCK_EX | LOCK_NB), 0);
@@ -159,7 +159,7 @@ TEST_F(ReadableFileTest, ReadLockGivesWayToAnExclusiveLockAndAsksForPositionZero
 
 TEST_F(ReadableFileTest, AReadAwayFromPositionZeroAfterALockChangeIsReportedAndProceeds)
 {
-    WritePlainFile(PathOf("f"), "0123456789");
+    TestSupport::WriteWholeFile(PathOf("f"), "0123456789");
     ZFileSystem::ReadableFileImpl lFile(WidePathOf("f").c_str(), false);
     ZDataType::Binary& lBuffer = Buffer(4);
     lFile.Read(lBuffer, 0);
@@ -187,7 +187,7 @@ TEST_F(ReadableFileTest, AReadAwayFromPositionZeroAfterALockChangeIsReportedAndP
 
 TEST_F(ReadableFileTest, ReadLineGivesLinesWithTheirLineFeeds)
 {
-    WritePlainFile(PathOf("lines"), "x\ny");
+    TestSupport::WriteWholeFile(PathOf("lines"), "x\ny");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("lines").c_str()));
     ZDataType::Binary& lBuffer = Buffer(16);
     lFilePtr->ReadLine(lBuffer);
@@ -201,13 +201,13 @@ TEST_F(ReadableFileTest, ReadLineGivesLinesWithTheirLineFeeds)
 
 TEST_F(ReadableFileTest, IsSameFileFollowsThePath)
 {
-    WritePlainFile(PathOf("a"), "first");
+    TestSupport::WriteWholeFile(PathOf("a"), "first");
     ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(WidePathOf("a").c_str()));
     ZBase::Message lCollector;
     EXPECT_TRUE(lFilePtr->IsSameFile(&lCollector));
 
     ASSERT_EQ(std::rename(PathOf("a").c_str(), PathOf("moved").c_str()), 0);
-    WritePlainFile(PathOf("a"), "second");
+    TestSupport::WriteWholeFile(PathOf("a"), "second");
     EXPECT_FALSE(lFilePtr->IsSameFile(&lCollector));
 
     ASSERT_EQ(::unlink(PathOf("a").c_str()), 0);
@@ -217,7 +217,7 @@ TEST_F(ReadableFileTest, IsSameFileFollowsThePath)
 
 TEST_F(ReadableFileTest, OneHandlerForAMessageCatchesBothFailureStyles)
 {
-    WritePlainFile(PathOf("short"), "ab");
+    TestSupport::WriteWholeFile(PathOf("short"), "ab");
     std::vector<std::wstring> lCaught;
     for (const std::string& lName : {std::string("missing"), std::string("short")})
     {

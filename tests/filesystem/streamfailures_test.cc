@@ -26,7 +26,7 @@ protected:
         mPipeWrite = lEnds[1];
         mPipeStream = ::fdopen(::dup(mPipeRead), "rb");
         ASSERT_NE(mPipeStream, nullptr);
-        WritePlainFile(PathOf("f"), "0123456789");
+        TestSupport::WriteWholeFile(PathOf("f"), "0123456789");
         mReadOnly = File::OpenStream(WidePathOf("f").c_str(), 0, 0);
         mWriteOnly = File::OpenStream(WidePathOf("w").c_str(), 1, 0);
         mFull = std::fopen("/dev/full", "wb");

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "sqltest/mongo/mongoerror.h"
-#include "testservers.h"
+#include "tests/support/mongoservers.h"
 
 namespace
 {
-using namespace KestrumMongoTest;
+using namespace TestSupport;
 using ZSQLTEST::MongoConnection;
 using ZSQLTEST::MongoCursor;
 using ZSQLTEST::MongoDocument;
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(MongoConnectionTest, LastErrorTextTellsTheLatestOperationOnly)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     mConnection.Insert(mNamespace, IdDocument(1));
     EXPECT_EQ(mConnection.GetLastErrorText(), "");
@@ -54,7 +54,7 @@ TEST_F(MongoConnectionTest, LastErrorTextTellsTheLatestOperationOnly)
 
 TEST_F(MongoConnectionTest, BatchInsertStopsAtTheFirstRefusedDocument)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     std::vector<MongoDocument> lBatch;
     for (std::int32_t lId : {5, 6, 5, 7}) lBatch.push_back(IdDocument(lId));
@@ -68,7 +68,7 @@ TEST_F(MongoConnectionTest, BatchInsertStopsAtTheFirstRefusedDocument)
 
 TEST_F(MongoConnectionTest, QueryReadsTheDocumentsOfItsFilter)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     InsertDocuments(lAddress, mNamespace, {R"({"_id": 1, "a": "x"})", R"({"_id": 2})"});
     for (std::int32_t lId : {1, 3})
@@ -87,7 +87,7 @@ TEST_F(MongoConnectionTest, QueryReadsTheDocumentsOfItsFilter)
 
 TEST_F(MongoConnectionTest, UpdateReplacesAndUpsertInserts)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     InsertDocuments(lAddress, mNamespace, {R"({"_id": 1, "old": true})"});
     MongoDocument lReplacement = IdDocument(1);
@@ -111,7 +111,7 @@ TEST_F(MongoConnectionTest, UpdateReplacesAndUpsertInserts)
 
 TEST_F(MongoConnectionTest, EvalRunsTheScriptInTheDatabase)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     const std::string lCollection = mNamespace.substr(mNamespace.find('.') + 1);
     EXPECT_TRUE(mConnection.Eval("kestrum", "db." + lCollection + ".insert({_id:0, a:1})"));
@@ -123,7 +123,7 @@ TEST_F(MongoConnectionTest, EvalRunsTheScriptInTheDatabase)
 
 TEST_F(MongoConnectionTest, EvalFailsOnACurrentServer)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::MODERN);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::MODERN);
     ConnectTo(lAddress);
     EXPECT_FALSE(mConnection.Eval("kestrum", "1"));
     EXPECT_NE(mConnection.GetLastErrorText().find("no such command"), std::string::npos)
@@ -132,7 +132,7 @@ TEST_F(MongoConnectionTest, EvalFailsOnACurrentServer)
 
 TEST_F(MongoConnectionTest, CountFailureThrows)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     ConnectTo(lAddress);
     // The server refuses an empty collection name; the part before the
     // first "." is the database.
@@ -143,7 +143,7 @@ TEST_F(MongoConnectionTest, CountFailureThrows)
 
 TEST_F(MongoConnectionTest, LostConnectionThrows)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::CLOSING);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::CLOSING);
     ConnectTo(lAddress);
     // The server serves five operations on this connection, then closes it.
     for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(mConnection.Count(mNamespace)) << i;

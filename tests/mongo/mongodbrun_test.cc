@@ -6,20 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "kestrumrun.h"
-#include "testservers.h"
+#include "tests/support/files.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/mongoservers.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace
 {
-using namespace KestrumMongoTest;
-using Samples = std::vector<std::pair<std::int32_t, std::int32_t>>;
+using namespace TestSupport;
+using Samples = StatusSamples;
 
 const char* const kKinds[] = {"select_i", "insert_i", "update_i", "insertjs_i"};
 
@@ -37,38 +38,22 @@ int UnusedPort()
     return ntohs(lAddress.sin_port);
 }
 
-std::string WorkerEnd(int iThread)
-{
-    return "Unrecoverable error in MongoDB thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
-}
-
-std::string CatchAllEnd(int iThread)
-{
-    return "Unrecoverable error in client (mongo) thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
-}
-
 class MongoRunTest : public testing::Test
 {
 protected:
-    void TearDown() override
+    MongoRunSettings Settings(const std::string& irAddress, const std::string& irSQLTypes)
     {
-        if (!HasFailure() && !mFolder.empty()) std::filesystem::remove_all(mFolder);
-    }
-
-    RunSettings Settings(const std::string& irAddress, const std::string& irSQLTypes)
-    {
-        RunSettings lSettings;
+        MongoRunSettings lSettings;
         lSettings.mAddress = irAddress;
         lSettings.mTestTableList = mNamespace;
         lSettings.mSQLTypes = irSQLTypes;
         return lSettings;
     }
 
-    RunResult Run(const RunSettings& irSettings)
+    ProcessResult Run(const MongoRunSettings& irSettings)
     {
-        if (mFolder.empty()) mFolder = MakeRunFolder();
-        RunResult lResult = RunKestrum(irSettings, mFolder);
-        EXPECT_EQ(lResult.mExitCode, 0) << lResult.mOutput;
+        ProcessResult lResult = RunMongoRun(irSettings, mFolder);
+        EXPECT_EQ(lResult.mExitCode, 0) << lResult.Describe();
         return lResult;
     }
 
@@ -78,7 +63,7 @@ protected:
         std::map<std::string, Samples> lFiles;
         for (const char* lpcKind : kKinds)
         {
-            const std::string lPath = mFolder + "/" + lpcKind + irNameSuffix;
+            const std::string lPath = mFolder.FilePath(lpcKind + irNameSuffix);
             EXPECT_TRUE(FileExists(lPath)) << lPath;
             lFiles[lpcKind] = ReadStatusFile(lPath);
         }
@@ -86,7 +71,7 @@ protected:
     }
 
     std::string mNamespace = TestNamespace();
-    std::string mFolder;
+    TemporaryFolder mFolder;
 };
 
 // One line per sample, numbered from 0, the counter never falling; a run of
@@ -151,12 +136,12 @@ bool IsScriptDocument(const Json::Value& irDocument)
 
 TEST_F(MongoRunTest, ReadInsertUpdateAndScriptInsert)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "1,1,1,1");
+    MongoRunSettings lSettings = Settings(lAddress, "1,1,1,1");
     lSettings.mInsertBatchSize = 10;
-    RunResult lResult = Run(lSettings);
-    SCOPED_TRACE(lResult.mOutput);
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
 
     std::map<std::string, Samples> lFiles = StatusFiles("0_b10_tp_1111");
     const std::size_t lLines = SampleCount(lFiles);
@@ -167,11 +152,11 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndScriptInsert)
     // The insert and script-insert workers write the same "_id" values, from
     // 0 up, into the same collection: whichever comes second to a value ends
     // with the duplicate-key error, the other goes on.
-    const int lInsertEnded = CountOccurrences(lResult.mOutput, WorkerEnd(1));
-    const int lScriptEnded = CountOccurrences(lResult.mOutput, WorkerEnd(3));
+    const int lInsertEnded = CountOccurrences(lResult.Output(), WorkerEnd(1));
+    const int lScriptEnded = CountOccurrences(lResult.Output(), WorkerEnd(3));
     EXPECT_EQ(lInsertEnded + lScriptEnded, 1);
     EXPECT_GT(LastCount(lFiles[lInsertEnded ? "insertjs_i" : "insert_i"]), 0);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "Unrecoverable error in client (mongo)"), 0);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "Unrecoverable error in client (mongo)"), 0);
 
     std::vector<std::string> lTexts = ReadDocumentTexts(lAddress, mNamespace);
     std::vector<Json::Value> lDocuments = ReadDocuments(lAddress, mNamespace);
@@ -189,13 +174,13 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndScriptInsert)
 
 TEST_F(MongoRunTest, ReadInsertUpdateAndUpsert)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "1,1,1,2");
+    MongoRunSettings lSettings = Settings(lAddress, "1,1,1,2");
     lSettings.mInsertBatchSize = 10;
-    RunResult lResult = Run(lSettings);
-    SCOPED_TRACE(lResult.mOutput);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "Unrecoverable"), 0);
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "Unrecoverable"), 0);
 
     std::map<std::string, Samples> lFiles = StatusFiles("0_b10_tp_1112");
     const std::size_t lLines = SampleCount(lFiles);
@@ -228,10 +213,10 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndUpsert)
 
 TEST_F(MongoRunTest, FourthCountThreeStartsNoWorkerButSamplesTheScriptCounter)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunResult lResult = Run(Settings(lAddress, "0,0,0,3"));
-    SCOPED_TRACE(lResult.mOutput);
+    ProcessResult lResult = Run(Settings(lAddress, "0,0,0,3"));
+    SCOPED_TRACE(lResult.Output());
 
     std::map<std::string, Samples> lFiles = StatusFiles("0_b0_tp_0003");
     EXPECT_TRUE(lFiles["select_i"].empty());
@@ -239,19 +224,19 @@ TEST_F(MongoRunTest, FourthCountThreeStartsNoWorkerButSamplesTheScriptCounter)
     EXPECT_TRUE(lFiles["update_i"].empty());
     ExpectSampleLines(lFiles["insertjs_i"], SampleCount(lFiles), "insertjs_i");
     for (const auto& lrSample : lFiles["insertjs_i"]) EXPECT_EQ(lrSample.second, 0);
-    EXPECT_EQ(lResult.mOutput.find("MongoDB"), std::string::npos);
+    EXPECT_EQ(lResult.Output().find("MongoDB"), std::string::npos);
     EXPECT_TRUE(ReadDocumentTexts(lAddress, mNamespace).empty());
 }
 
 TEST_F(MongoRunTest, ScriptInsertWorksOnAnOldServer)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "0,0,0,1");
+    MongoRunSettings lSettings = Settings(lAddress, "0,0,0,1");
     lSettings.mInterval = 1.5;
-    RunResult lResult = Run(lSettings);
-    SCOPED_TRACE(lResult.mOutput);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "Unrecoverable"), 0);
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "Unrecoverable"), 0);
 
     std::map<std::string, Samples> lFiles = StatusFiles("1.5_b0_tp_0001");
     ExpectSampleLines(lFiles["insertjs_i"], SampleCount(lFiles), "insertjs_i");
@@ -264,38 +249,38 @@ TEST_F(MongoRunTest, ScriptInsertWorksOnAnOldServer)
 
 TEST_F(MongoRunTest, ScriptInsertEndsOnACurrentServer)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::MODERN);
-    RunSettings lSettings = Settings(lAddress, "0,0,0,1");
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::MODERN);
+    MongoRunSettings lSettings = Settings(lAddress, "0,0,0,1");
     lSettings.mFrequencyControlPeriod = 1;
-    RunResult lResult = Run(lSettings);
-    SCOPED_TRACE(lResult.mOutput);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, WorkerEnd(3)), 1);
-    Samples lSamples = ReadStatusFile(mFolder + "/insertjs_i0_b0_tp_0001");
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
+    EXPECT_EQ(CountOccurrences(lResult.Output(), WorkerEnd(3)), 1);
+    Samples lSamples = ReadStatusFile(mFolder.FilePath("insertjs_i0_b0_tp_0001"));
     ASSERT_EQ(lSamples.size(), 1u);
     EXPECT_EQ(lSamples[0].second, 0);
 }
 
 TEST_F(MongoRunTest, EveryWorkerEndsWhenTheServerClosesItsConnection)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::CLOSING);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::CLOSING);
     DropCollection(lAddress, mNamespace);
-    RunResult lResult = Run(Settings(lAddress, "1,1,1,2"));
-    SCOPED_TRACE(lResult.mOutput);
+    ProcessResult lResult = Run(Settings(lAddress, "1,1,1,2"));
+    SCOPED_TRACE(lResult.Output());
     // Each connection serves five operations: the read and update workers
     // get there once their recount after a second finds the inserts.
-    for (int lThread : {0, 1, 2, 4}) EXPECT_EQ(CountOccurrences(lResult.mOutput, CatchAllEnd(lThread)), 1) << lThread;
+    for (int lThread : {0, 1, 2, 4}) EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(lThread)), 1) << lThread;
     std::map<std::string, Samples> lFiles = StatusFiles("0_b0_tp_1112");
     EXPECT_EQ(LastCount(lFiles["insert_i"]), 4);
 }
 
 TEST_F(MongoRunTest, NoServerListening)
 {
-    RunSettings lSettings = Settings("127.0.0.1:" + std::to_string(UnusedPort()), "0,1,0,0");
+    MongoRunSettings lSettings = Settings("127.0.0.1:" + std::to_string(UnusedPort()), "0,1,0,0");
     lSettings.mFrequencyControlPeriod = 1;
-    RunResult lResult = Run(lSettings);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "MongoDB connection error: No suitable servers found"), 1)
-        << lResult.mOutput;
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, CatchAllEnd(1)), 1) << lResult.mOutput;
+    ProcessResult lResult = Run(lSettings);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "MongoDB connection error: No suitable servers found"), 1)
+        << lResult.Output();
+    EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(1)), 1) << lResult.Output();
 }
 
 struct AddressCase
@@ -317,12 +302,12 @@ class MongoRejectedAddressTest : public MongoRunTest, public testing::WithParamI
 // The driver refuses these before any attempt to connect.
 TEST_P(MongoRejectedAddressTest, WorkerReportsAndEnds)
 {
-    RunSettings lSettings = Settings(GetParam().mAddress, "0,1,0,0");
+    MongoRunSettings lSettings = Settings(GetParam().mAddress, "0,1,0,0");
     lSettings.mFrequencyControlPeriod = 1;
-    RunResult lResult = Run(lSettings);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "MongoDB connection error: "), 1) << lResult.mOutput;
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, CatchAllEnd(1)), 1) << lResult.mOutput;
-    EXPECT_EQ(lResult.mOutput.find("s3cretpw"), std::string::npos) << lResult.mOutput;
+    ProcessResult lResult = Run(lSettings);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "MongoDB connection error: "), 1) << lResult.Output();
+    EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(1)), 1) << lResult.Output();
+    EXPECT_EQ(lResult.Output().find("s3cretpw"), std::string::npos) << lResult.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MongoRejectedAddressTest,
@@ -334,27 +319,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, MongoRejectedAddressTest,
 
 TEST_F(MongoRunTest, PasswordOfTheAddressIsNotShown)
 {
-    RunSettings lSettings = Settings(
+    MongoRunSettings lSettings = Settings(
         "mongodb://kestrum:s3cretpw@127.0.0.1:" + std::to_string(UnusedPort()) + "/?connectTimeoutMS=500", "0,1,0,0");
     lSettings.mFrequencyControlPeriod = 1;
-    RunResult lResult = Run(lSettings);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "MongoDB connection error: "), 1) << lResult.mOutput;
-    EXPECT_EQ(lResult.mOutput.find("s3cretpw"), std::string::npos) << lResult.mOutput;
+    ProcessResult lResult = Run(lSettings);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "MongoDB connection error: "), 1) << lResult.Output();
+    EXPECT_EQ(lResult.Output().find("s3cretpw"), std::string::npos) << lResult.Output();
 }
 
 TEST_F(MongoRunTest, NumberInADataIdEndsTheInsertWorkerOnly)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "0,1,0,1");
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,1");
     lSettings.mFrequencyControlPeriod = 1;
     lSettings.mTestData = R"({"data": [{"name": "n", "category": "c", "id": 5, "created_time": "t"}]})";
-    RunResult lResult = Run(lSettings);
-    SCOPED_TRACE(lResult.mOutput);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, CatchAllEnd(1)), 1);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "thread #3"), 0);
-    Samples lInserts = ReadStatusFile(mFolder + "/insert_i0_b0_tp_0101");
-    Samples lScripts = ReadStatusFile(mFolder + "/insertjs_i0_b0_tp_0101");
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
+    EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(1)), 1);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "thread #3"), 0);
+    Samples lInserts = ReadStatusFile(mFolder.FilePath("insert_i0_b0_tp_0101"));
+    Samples lScripts = ReadStatusFile(mFolder.FilePath("insertjs_i0_b0_tp_0101"));
     ASSERT_EQ(lInserts.size(), 1u);
     ASSERT_EQ(lScripts.size(), 1u);
     EXPECT_EQ(lInserts[0].second, 0);
@@ -363,28 +348,28 @@ TEST_F(MongoRunTest, NumberInADataIdEndsTheInsertWorkerOnly)
 
 TEST_F(MongoRunTest, EmptyTestTableListLeavesTheWorkersWithoutACollection)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
-    RunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
     lSettings.mTestTableList.clear();
     lSettings.mFrequencyControlPeriod = 1;
-    RunResult lResult = Run(lSettings);
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, "MongoDB namespace error: "), 1) << lResult.mOutput;
-    EXPECT_EQ(CountOccurrences(lResult.mOutput, CatchAllEnd(1)), 1) << lResult.mOutput;
+    ProcessResult lResult = Run(lSettings);
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "MongoDB namespace error: "), 1) << lResult.Output();
+    EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(1)), 1) << lResult.Output();
 }
 
 // FrequencyControlPeriod 0 samples once; a second run with the same
 // settings appends to the same files and numbers its samples from 0 again.
 TEST_F(MongoRunTest, SecondRunAppendsToTheSameFiles)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
-    RunSettings lSettings = Settings(lAddress, "0,0,0,3");
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    MongoRunSettings lSettings = Settings(lAddress, "0,0,0,3");
     lSettings.mFrequencyControlPeriod = 0;
     lSettings.mInterval = 1e7;
     lSettings.mInsertBatchSize = 100;
     Run(lSettings);
     Run(lSettings);
-    Samples lSamples = ReadStatusFile(mFolder + "/insertjs_i1e+07_b100_tp_0003");
+    Samples lSamples = ReadStatusFile(mFolder.FilePath("insertjs_i1e+07_b100_tp_0003"));
     EXPECT_EQ(lSamples, (Samples{{0, 0}, {0, 0}}));
-    EXPECT_TRUE(FileExists(mFolder + "/select_i1e+07_b100_tp_0003"));
+    EXPECT_TRUE(FileExists(mFolder.FilePath("select_i1e+07_b100_tp_0003")));
 }
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -13,14 +12,16 @@
 #include <vector>
 
 #include "common/base/defines/smartptri.h"
-#include "kestrumrun.h"
 #include "sqltest/sqltestappimpl.h"
-#include "testservers.h"
+#include "tests/support/files.h"
+#include "tests/support/mongorun.h"
+#include "tests/support/mongoservers.h"
+#include "tests/support/temporaryfolder.h"
 #include "zbase/textconversion.h"
 
 namespace
 {
-using namespace KestrumMongoTest;
+using namespace TestSupport;
 using ZSQLTEST::MongoDBThread;
 
 // Lets the tests read the counters that the run samples.
@@ -74,19 +75,17 @@ protected:
         mAppPtr.Clear();
         // The next test loads its own configuration.
         ZSQLTEST::gSQLTestConfigPtr.Clear();
-        if (!HasFailure() && !mFolder.empty()) std::filesystem::remove_all(mFolder);
     }
 
-    void MakeApp(const RunSettings& irSettings)
+    void MakeApp(const MongoRunSettings& irSettings)
     {
-        mFolder = MakeRunFolder();
-        const std::string lConfigPath = WriteRunFiles(irSettings, mFolder);
+        const std::string lConfigPath = WriteMongoRunFiles(irSettings, mFolder.Path());
         mAppPtr = new CountingApp(ZBase::UTF8ToWideChar(lConfigPath.c_str(), false).str());
     }
 
-    RunSettings Settings(const std::string& irAddress, const std::string& irSQLTypes)
+    MongoRunSettings Settings(const std::string& irAddress, const std::string& irSQLTypes)
     {
-        RunSettings lSettings;
+        MongoRunSettings lSettings;
         lSettings.mAddress = irAddress;
         lSettings.mTestTableList = mNamespace;
         lSettings.mSQLTypes = irSQLTypes;
@@ -104,7 +103,7 @@ protected:
     }
 
     std::string mNamespace = TestNamespace();
-    std::string mFolder;
+    TemporaryFolder mFolder;
     ZBase::SmartPtrI<CountingApp> mAppPtr;
 };
 
@@ -128,9 +127,9 @@ class MongoInsertBatchTest : public MongoWorkerTest, public testing::WithParamIn
 
 TEST_P(MongoInsertBatchTest, SendsAFullBatchOnTheNextPassAndTheRestAtTheEnd)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
     lSettings.mInsertBatchSize = GetParam().mBatchSize;
     lSettings.mInterval = 7;
     MakeApp(lSettings);
@@ -180,10 +179,10 @@ class MongoInsertRefusedTest : public MongoWorkerTest, public testing::WithParam
 // single insert or a full batch, but the last partial batch is not tested.
 TEST_P(MongoInsertRefusedTest, LastErrorTestFollowsEverySendButTheLast)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
     InsertDocuments(lAddress, mNamespace, {R"({"_id": 0, "taken": true})"});
-    RunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
     lSettings.mInsertBatchSize = GetParam().mBatchSize;
     MakeApp(lSettings);
     std::shared_ptr<ClockScript> lScriptPtr = PassesScript(GetParam().mPasses);
@@ -209,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MongoInsertRefusedTest,
 
 TEST_F(MongoWorkerTest, RunShorterThanOneSecondMakesOnePass)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
     lSettings.mFrequencyControlPeriod = 0.5;
     lSettings.mInsertBatchSize = 5;
     MakeApp(lSettings);
@@ -233,9 +232,9 @@ class MongoRecountTest : public MongoWorkerTest, public testing::WithParamInterf
 // status period, and start working once a count finds documents.
 TEST_P(MongoRecountTest, WorkerStartsOnceARecountFindsDocuments)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
-    RunSettings lSettings = Settings(lAddress, "1,0,1,0");
+    MongoRunSettings lSettings = Settings(lAddress, "1,0,1,0");
     lSettings.mDeltaTimeForStatus = 1;
     MakeApp(lSettings);
     auto lScriptPtr = std::make_shared<ClockScript>();
@@ -275,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MongoRecountTest, testing::Values(ZSQLTEST::MONG
 
 TEST_F(MongoWorkerTest, UpsertWritesTheDataDocumentUnderARandomTextId)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
     MakeApp(Settings(lAddress, "0,0,0,2"));
 
@@ -299,7 +298,7 @@ TEST_F(MongoWorkerTest, UpsertWritesTheDataDocumentUnderARandomTextId)
 
 TEST_F(MongoWorkerTest, ScriptInsertPutsTheNumberFirstInTheTestData)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
     MakeApp(Settings(lAddress, "0,0,0,1"));
 
@@ -319,7 +318,7 @@ TEST_F(MongoWorkerTest, ScriptInsertPutsTheNumberFirstInTheTestData)
 
 TEST_F(MongoWorkerTest, WorkerWithoutApplicationEndsAtOnce)
 {
-    KESTRUM_REQUIRE_SERVER(lAddress, ServerKind::OLD);
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
     ZBase::SmartPtrI<MongoDBThread> lWorkerPtr(
         new MongoDBThread(ZSQLTEST::MONGO_INSERT, 1, 10, lAddress, mNamespace, kTestData));

@@ -4,10 +4,10 @@
 
 #include "sqltest/metadatadatabase.h"
 #include "sqltest/modulemain.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 #include "zbase/textconversion.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include "codefromybimport/odbcwrapper_state.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/modulemain.h"
-#include "tests/sql/pool_support.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/connectionpool.h"
+#include "tests/support/sqlservers.h"
 #include "zbase/textconversion.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 using ZSQLTEST::ODBCWrapper;
 
 namespace

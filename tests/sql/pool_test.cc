@@ -9,11 +9,11 @@
 #include "codefromybimport/ybexception.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"
-#include "tests/sql/pool_support.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/connectionpool.h"
+#include "tests/support/sqlservers.h"
 #include "zlog/router.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 using ZSQLTEST::ODBCWrapper;
 
 namespace

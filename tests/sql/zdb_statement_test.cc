@@ -2,12 +2,12 @@
 // statements, results as tables, parameter queries and prepared statements,
 // and what a failure says.
 #include "common/base/defines/smartptri.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 #include "zbase/textconversion.h"
 #include "zdb/compositetable.h"
 #include "zdb/tablefactory.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 
 namespace
 {

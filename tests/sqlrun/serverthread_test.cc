@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "tests/sqlrun/unit_app.h"
-#include "tests/workitems/workitems_support.h"
+#include "tests/support/testcatalog.h"
 #include "zsynch/thread.h"
 
 namespace
 {
 using SqlRunTest::UnitAppTest;
-using WorkItemsTest::CellText;
-using WorkItemsTest::TestCatalog;
+using TestSupport::CellText;
+using TestSupport::TestCatalog;
 using ZSQLTEST::ServerThread;
 using ZSQLTEST::SQLItem;
 

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "tests/sqlrun/sqlrun_support.h"
+#include "tests/support/files.h"
 
-using ConfigTest::PrivateDirectory;
-using SqlRunTest::CountOccurrences;
-using SqlRunTest::Describe;
 using SqlRunTest::ReadResultLines;
 using SqlRunTest::RunConfig_t;
+using TestSupport::CountOccurrences;
+using TestSupport::TemporaryFolder;
 
 namespace
 {
@@ -38,21 +38,21 @@ protected:
 
     // A completed run whose rows all arrived: the totals, the verdict and
     // one result line of 15 fields.
-    void ExpectMatchingRun(const ConfigTest::KestrumResult& irResult, const PrivateDirectory& irDirectory,
+    void ExpectMatchingRun(const TestSupport::ProcessResult& irResult, const TemporaryFolder& irDirectory,
                            const RunConfig_t& irConfig, const std::string& irLabel, long long iRows)
     {
-        ASSERT_EQ(irResult.mExitCode, 0) << Describe(irResult);
+        ASSERT_EQ(irResult.mExitCode, 0) << irResult.Describe();
         EXPECT_NE(irResult.mStdout.find("Total Insert and copy rows: " + std::to_string(iRows) + "\n"),
                   std::string::npos)
-            << Describe(irResult);
+            << irResult.Describe();
         EXPECT_NE(irResult.mStdout.find("Total rows insert/copy to DataBase: " + std::to_string(iRows) + "\n"),
                   std::string::npos)
-            << Describe(irResult);
-        EXPECT_NE(irResult.mStdout.find(kMatchVerdict), std::string::npos) << Describe(irResult);
+            << irResult.Describe();
+        EXPECT_NE(irResult.mStdout.find(kMatchVerdict), std::string::npos) << irResult.Describe();
         EXPECT_NE(irResult.mStdout.find("Rows given up after repeated failures: 0\n"), std::string::npos);
 
         auto lLines = ReadResultLines(irDirectory.FilePath("KestrumResult.xls"));
-        ASSERT_EQ(lLines.size(), 1u) << Describe(irResult);
+        ASSERT_EQ(lLines.size(), 1u) << irResult.Describe();
         const std::vector<std::string>& lFields = lLines[0];
         ASSERT_EQ(lFields.size(), 15u);
         EXPECT_EQ(lFields[0], irLabel);
@@ -107,7 +107,7 @@ protected:
     {
         CreateThreeTables();
         irConfig.mTestTableList = TableList();
-        PrivateDirectory lDirectory;
+        TemporaryFolder lDirectory;
         auto lResult = Run(lDirectory, irConfig);
         ExpectMatchingRun(lResult, lDirectory, irConfig, irLabel,
                           Steps(irConfig) * iRowItemsPerStep * irConfig.mRowsPerItem);
@@ -194,7 +194,7 @@ TEST_P(SqlRun, AWriterPastTheFloatsThatNeedAnExponentStillMatches)
     RunConfig_t lConfig = OneTableRun("1,0,0,0", 1, 2);
     lConfig.mGenerateIDsCount = 10001;
     lConfig.mRowsPerItem = 1;
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     auto lResult = Run(lDirectory, lConfig);
 
     ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 10001);
@@ -217,18 +217,18 @@ TEST_P(SqlRun, DeleteOnlyModeRemovesTheRowsWithNegativeKeysAndNothingElse)
     Execute("insert into " + Quoted(lNotes) + " values ('keep')");
     mRunTables = {lKeys, lSmall, lNotes};
 
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     RunConfig_t lConfig;
     lConfig.mDBType = NativeDBType();
     lConfig.mTestTableList = lKeys + "," + lSmall + "," + lNotes;
     auto lResult = Run(lDirectory, lConfig, "/d");
 
-    ASSERT_EQ(lResult.mExitCode, 0) << Describe(lResult);
+    ASSERT_EQ(lResult.mExitCode, 0) << lResult.Describe();
     EXPECT_EQ(ColumnValues(lKeys, "id"), (std::vector<std::string>{"0", "5"}));
     EXPECT_EQ(ColumnValues(lSmall, "note"), (std::vector<std::string>{"keep"}));
     EXPECT_EQ(CountRows(lNotes), 1);
     EXPECT_NE(lResult.mStdout.find("Delete simulated data Succeeded:" + lKeys + "\n"), std::string::npos)
-        << Describe(lResult);
+        << lResult.Describe();
     EXPECT_NE(lResult.mStdout.find("Delete simulated data Succeeded:" + lSmall + "\n"), std::string::npos);
     // Named in the warnings of both walks and in the closing list.
     EXPECT_EQ(CountOccurrences(lResult.mStdout, lNotes + ": WARNING: Can't Generate deletestatement by the info of "
@@ -251,7 +251,7 @@ TEST_P(SqlRun, LoadThenDeleteLeavesOnlyTheRowsThatWereThere)
         for (const std::string& lTable : mRunTables) CreateRunTable(lTable);
         Execute("insert into " + Quoted(mRunTables[0]) + " values (5, 1, 1, 1.5, 'keep'), (0, 0, 0, 0, 'zero')");
 
-        PrivateDirectory lDirectory;
+        TemporaryFolder lDirectory;
         RunConfig_t lConfig;
         lConfig.mDBType = NativeDBType();
         lConfig.mSQLTypes = Server().mIsPostgres ? "1,1,1,1" : "1,1,1,0";
@@ -263,7 +263,7 @@ TEST_P(SqlRun, LoadThenDeleteLeavesOnlyTheRowsThatWereThere)
                           lConfig.mServerThreads * lConfig.mGenerateIDsCount * lItemsPerStep * lConfig.mRowsPerItem);
         EXPECT_EQ(ColumnValues(mRunTables[0], "id"), (std::vector<std::string>{"0", "5"})) << lpcMode;
         EXPECT_EQ(CountRows(mRunTables[1]), 0) << lpcMode;
-        EXPECT_EQ(CountOccurrences(lResult.mStdout, "Delete simulated data Succeeded:"), 2) << Describe(lResult);
+        EXPECT_EQ(CountOccurrences(lResult.mStdout, "Delete simulated data Succeeded:"), 2) << lResult.Describe();
     }
 }
 
@@ -274,7 +274,7 @@ TEST_P(SqlRun, NineWritersRunAndTenAreRefused)
     mRunTables = {lTable};
     for (int lWriters : {9, 10})
     {
-        PrivateDirectory lDirectory;
+        TemporaryFolder lDirectory;
         RunConfig_t lConfig;
         lConfig.mDBType = NativeDBType();
         lConfig.mSQLTypes = "1,0,0,0";
@@ -284,7 +284,7 @@ TEST_P(SqlRun, NineWritersRunAndTenAreRefused)
         lConfig.mRowsPerItem = 1;
         lConfig.mTestTableList = lTable;
         auto lResult = Run(lDirectory, lConfig);
-        ASSERT_EQ(lResult.mExitCode, 0) << Describe(lResult);
+        ASSERT_EQ(lResult.mExitCode, 0) << lResult.Describe();
         EXPECT_NE(lResult.mStdout.find("Total number of ServerThreads is: " + std::to_string(lWriters) + "."),
                   std::string::npos);
         if (lWriters == 9)
@@ -294,14 +294,14 @@ TEST_P(SqlRun, NineWritersRunAndTenAreRefused)
             for (int lWriter = 0; lWriter < 9; ++lWriter)
                 EXPECT_EQ(
                     CountOccurrences(lResult.mLog, "ServerThread: #" + std::to_string(lWriter) + " start running\n"), 1)
-                    << Describe(lResult);
+                    << lResult.Describe();
             ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 9);
         }
         else
         {
             EXPECT_NE(lResult.mStdout.find("\nexit:Total number of ServerThreads can't bigger than 10\n"),
                       std::string::npos)
-                << Describe(lResult);
+                << lResult.Describe();
             EXPECT_EQ(lResult.mStdout.find("ServerThread: #"), std::string::npos);
             EXPECT_EQ(lResult.mStdout.find("ClientThread: #"), std::string::npos);
             EXPECT_FALSE(std::ifstream(lDirectory.FilePath("KestrumResult.xls")).good());
@@ -312,14 +312,14 @@ TEST_P(SqlRun, NineWritersRunAndTenAreRefused)
 
 TEST_P(SqlRun, WithoutAMatchingTableTheRunStopsWithItsMessage)
 {
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     RunConfig_t lConfig;
     lConfig.mDBType = NativeDBType();
     lConfig.mTestTableList = TablePrefix() + "_none";
     auto lResult = Run(lDirectory, lConfig);
 
-    ASSERT_EQ(lResult.mExitCode, 0) << Describe(lResult);
-    EXPECT_NE(lResult.mStdout.find("Find 0 test tables in db: \n"), std::string::npos) << Describe(lResult);
+    ASSERT_EQ(lResult.mExitCode, 0) << lResult.Describe();
+    EXPECT_NE(lResult.mStdout.find("Find 0 test tables in db: \n"), std::string::npos) << lResult.Describe();
     EXPECT_NE(lResult.mStdout.find("No tables in TestTableList is about to test. Please check the config.json\n"),
               std::string::npos);
     EXPECT_EQ(lResult.mStdout.find("ServerThread"), std::string::npos);
@@ -329,17 +329,17 @@ TEST_P(SqlRun, WithoutAMatchingTableTheRunStopsWithItsMessage)
 TEST_P(SqlRun, WithoutWritersTheReadersStopAtOnce)
 {
     RunConfig_t lConfig = OneTableRun("1,1,1,0", 0, 3);
-    PrivateDirectory lDirectory;
+    TemporaryFolder lDirectory;
     auto lResult = Run(lDirectory, lConfig);
 
     ExpectMatchingRun(lResult, lDirectory, lConfig, NativeDBType(), 0);
     for (int lReader = 0; lReader < 3; ++lReader)
         EXPECT_EQ(CountOccurrences(lResult.mLog, "ClientThread: #" + std::to_string(lReader) + "  stop running\n"), 1)
-            << Describe(lResult);
+            << lResult.Describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PostgresSqlRun, testing::Values(sqltest_support::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresSqlRun, testing::Values(TestSupport::kPostgres),
                          [](const auto&) { return std::string("server"); });
-INSTANTIATE_TEST_SUITE_P(MariaDB, MariaDBSqlRun, testing::Values(sqltest_support::kMariaDB),
+INSTANTIATE_TEST_SUITE_P(MariaDB, MariaDBSqlRun, testing::Values(TestSupport::kMariaDB),
                          [](const auto&) { return std::string("server"); });
 KESTRUM_ON_BOTH_SERVERS(SqlRun);

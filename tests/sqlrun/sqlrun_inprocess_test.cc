@@ -13,9 +13,10 @@
 #include "sqltest/modulemain.h"
 #include "sqltest/serverthread.h"
 #include "sqltest/sqltestappimpl.h"
-#include "tests/sql/pool_support.h"
 #include "tests/sqlrun/fedinput.h"
 #include "tests/sqlrun/sqlrun_support.h"
+#include "tests/support/connectionpool.h"
+#include "tests/support/files.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -24,9 +25,9 @@ namespace
 using SqlRunTest::FedInput;
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-using SqlRunTest::CountOccurrences;
 using SqlRunTest::ReadResultLines;
 using SqlRunTest::RunConfig_t;
+using TestSupport::CountOccurrences;
 
 class InProcessApp : public ZSQLTEST::SQLTestAppImpl
 {
@@ -65,7 +66,7 @@ protected:
         SqlRunServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         mOldDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(mDirectory.GetPath());
+        std::filesystem::current_path(mDirectory.Path());
         ZLog::SetLogFilePath(mDirectory.FilePath("kestrum.log"));
         ForgetLoadedState();
     }
@@ -74,7 +75,7 @@ protected:
     {
         // Destroying the application waits for its threads.
         mAppPtr.Clear();
-        sqltest_support::DiscardConnectionPool();
+        TestSupport::DiscardConnectionPool();
         ForgetLoadedState();
         if (!mOldDirectory.empty()) std::filesystem::current_path(mOldDirectory);
         SqlRunServerTest::TearDown();
@@ -82,7 +83,7 @@ protected:
 
     void MakeApp(const RunConfig_t& irConfig)
     {
-        mDirectory.WriteFile("config.json", ConfigJson(irConfig));
+        TestSupport::WriteConfiguration(mDirectory.FilePath("config.json"), Configuration(irConfig));
         mAppPtr = new InProcessApp(ZBase::UTF8ToWideChar(mDirectory.FilePath("config.json")).str());
         mAppPtr->mRunPollMs = 10;
         mAppPtr->mIdleReaderPauseMs = 10;
@@ -91,10 +92,10 @@ protected:
     std::string Log()
     {
         ZLog::FlushLog();
-        return ConfigTest::ReadWholeFile(mDirectory.FilePath("kestrum.log"));
+        return mDirectory.ReadFile("kestrum.log");
     }
 
-    ConfigTest::PrivateDirectory mDirectory;
+    TestSupport::TemporaryFolder mDirectory;
     std::filesystem::path mOldDirectory;
     ZBase::SmartPtrI<InProcessApp> mAppPtr;
 };
@@ -171,5 +172,5 @@ TEST_P(InProcessRun, TruncateTestTablesAsksAndProceedsOnlyOnYes)
     EXPECT_NE(Log().find("Finish truncate table"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, InProcessRun, testing::Values(sqltest_support::kPostgres),
+INSTANTIATE_TEST_SUITE_P(Postgres, InProcessRun, testing::Values(TestSupport::kPostgres),
                          [](const auto&) { return std::string("server"); });

@@ -2,23 +2,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace SqlRunTest
 {
 namespace
 {
-std::string JsonString(const std::string& irText)
-{
-    std::string lOut = "\"";
-    for (char lChar : irText)
-    {
-        if (lChar == '"' || lChar == '\\') lOut += '\\';
-        lOut += lChar;
-    }
-    return lOut + "\"";
-}
-
 std::string Environment(const char* ipcName)
 {
     const char* lpcValue = std::getenv(ipcName);
@@ -73,51 +61,37 @@ std::vector<std::string> SqlRunServerTest::ColumnValues(const std::string& irTab
     return lValues;
 }
 
-std::string SqlRunServerTest::ConfigJson(const RunConfig_t& irConfig) const
+TestSupport::Configuration SqlRunServerTest::Configuration(const RunConfig_t& irConfig) const
 {
-    std::ostringstream lJson;
-    lJson << "{\"TestConfig\": {\"ServerThreadsCount\": " << irConfig.mServerThreads
-          << ", \"ClientThreadsCount\": " << irConfig.mClientThreads
-          << ", \"ConnectionCount\": " << irConfig.mConnections
-          << ", \"GenerateIDsCount\": " << irConfig.mGenerateIDsCount
-          << ", \"TestDurationSeconds\": " << irConfig.mDurationSeconds << "},\n"
-          << " \"ODBCConfig\": {\"ConnectionString\": " << JsonString(ConnectionString())
-          << ", \"TestDataFile\": \"\", \"DBType\": " << JsonString(irConfig.mDBType);
+    TestSupport::Configuration lConfig;
+    lConfig.mServerThreadsCount = irConfig.mServerThreads;
+    lConfig.mClientThreadsCount = irConfig.mClientThreads;
+    lConfig.mConnectionCount = irConfig.mConnections;
+    lConfig.mGenerateIDsCount = irConfig.mGenerateIDsCount;
+    lConfig.mTestDurationSeconds = irConfig.mDurationSeconds;
+    lConfig.mConnectionString = ConnectionString();
+    lConfig.mTestDataFile = "";
+    lConfig.mDBType = irConfig.mDBType;
     if (Server().mIsPostgres)
     {
         // The folder the test server reads COPY files from, under the same
         // name for the program and the server.
         const std::string lCopyFolder = Environment("KESTRUM_COPY_DIR") + "/";
-        lJson << ", \"ParaccelSetting\": {\"RemotePath\": " << JsonString(lCopyFolder)
-              << ", \"CopyPath\": " << JsonString(lCopyFolder) << ", \"CopyBatch\": " << irConfig.mCopyBatch << "}";
+        lConfig.mParaccelSetting = TestSupport::CopySettings{lCopyFolder, lCopyFolder, irConfig.mCopyBatch};
     }
-    lJson << ", \"InsertBatchSize\": " << irConfig.mInsertBatchSize
-          << ", \"TestTableList\": " << JsonString(irConfig.mTestTableList) << "},\n"
-          << " \"SQLSimulate\": {\"EachInsertSQLTableSize\": " << irConfig.mRowsPerItem
-          << ", \"SQLTypes\": " << JsonString(irConfig.mSQLTypes) << "}}\n";
-    return lJson.str();
+    lConfig.mInsertBatchSize = irConfig.mInsertBatchSize;
+    lConfig.mTestTableList = irConfig.mTestTableList;
+    lConfig.mEachInsertSQLTableSize = irConfig.mRowsPerItem;
+    lConfig.mSQLTypes = irConfig.mSQLTypes;
+    return lConfig;
 }
 
-ConfigTest::KestrumResult SqlRunServerTest::Run(const ConfigTest::PrivateDirectory& irDirectory,
-                                                const RunConfig_t& irConfig, const std::string& irMode)
+TestSupport::ProcessResult SqlRunServerTest::Run(const TestSupport::TemporaryFolder& irDirectory,
+                                                 const RunConfig_t& irConfig, const std::string& irMode)
 {
-    irDirectory.WriteFile("config.json", ConfigJson(irConfig));
+    TestSupport::WriteConfiguration(irDirectory.FilePath("config.json"), Configuration(irConfig));
     std::vector<std::string> lArguments{"config.json"};
     if (!irMode.empty()) lArguments.push_back(irMode);
-    return ConfigTest::RunKestrum(irDirectory, lArguments);
-}
-
-std::string Describe(const ConfigTest::KestrumResult& irResult)
-{
-    return "exit code " + std::to_string(irResult.mExitCode) + "\n--- stdout\n" + irResult.mStdout + "\n--- stderr\n" +
-           irResult.mStderr + "\n--- kestrum.log\n" + irResult.mLog;
-}
-
-int CountOccurrences(const std::string& irText, const std::string& irNeedle)
-{
-    int lCount = 0;
-    for (std::size_t lAt = irText.find(irNeedle); lAt != std::string::npos; lAt = irText.find(irNeedle, lAt + 1))
-        ++lCount;
-    return lCount;
+    return TestSupport::RunKestrum(irDirectory, lArguments);
 }
 }  // namespace SqlRunTest

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/config/kestrum_process.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/configuration.h"
+#include "tests/support/process.h"
+#include "tests/support/sqlservers.h"
+#include "tests/support/temporaryfolder.h"
 
 namespace SqlRunTest
 {
@@ -28,7 +30,7 @@ struct RunConfig_t
 // The fields of every line of a result file.
 std::vector<std::vector<std::string>> ReadResultLines(const std::string& irPath);
 
-class SqlRunServerTest : public sqltest_support::ServerTest
+class SqlRunServerTest : public TestSupport::ServerTest
 {
 protected:
     // The type the program runs the server with: "paraccel" or "mysql".
@@ -49,14 +51,9 @@ protected:
 
     // The configuration of this server (with the copy folder of the test
     // servers for "paraccel").
-    std::string ConfigJson(const RunConfig_t& irConfig) const;
+    TestSupport::Configuration Configuration(const RunConfig_t& irConfig) const;
     // Writes config.json into the directory and runs the program there.
-    ConfigTest::KestrumResult Run(const ConfigTest::PrivateDirectory& irDirectory, const RunConfig_t& irConfig,
-                                  const std::string& irMode = "");
+    TestSupport::ProcessResult Run(const TestSupport::TemporaryFolder& irDirectory, const RunConfig_t& irConfig,
+                                   const std::string& irMode = "");
 };
-
-// What a failed expectation prints about a run: its output and log (the
-// program masks the password in both).
-std::string Describe(const ConfigTest::KestrumResult& irResult);
-int CountOccurrences(const std::string& irText, const std::string& irNeedle);
 }  // namespace SqlRunTest

@@ -16,44 +16,22 @@
 #include "sqltest/resultfile.h"
 #include "tests/sqlrun/fedinput.h"
 #include "tests/sqlrun/unit_app.h"
-#include "tests/workitems/workitems_support.h"
+#include "tests/support/temporaryfolder.h"
+#include "tests/support/testcatalog.h"
 
 namespace
 {
 using SqlRunTest::FedInput;
 using SqlRunTest::UnitAppTest;
-using WorkItemsTest::ColumnSpec_t;
-using WorkItemsTest::TestCatalog;
-using WorkItemsTest::ToSQL;
-using WorkItemsTest::ToUTF8;
+using TestSupport::ColumnSpec_t;
+using TestSupport::TestCatalog;
+using TestSupport::ToSQL;
+using TestSupport::ToUTF8;
 
 // The test's own working directory, left again at the end.
-class InTemporaryDirectory
+class InTemporaryDirectory : public TestSupport::TemporaryFolder
 {
-public:
-    InTemporaryDirectory() : mOld(std::filesystem::current_path())
-    {
-        std::string lTemplate = "/tmp/kestrum-sqlrun-cwd-XXXXXX";
-        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        mPath = lTemplate;
-        std::filesystem::current_path(mPath);
-    }
-    ~InTemporaryDirectory()
-    {
-        std::filesystem::current_path(mOld);
-        std::error_code lIgnored;
-        std::filesystem::remove_all(mPath, lIgnored);
-    }
-    bool Has(const std::string& irName) const { return std::filesystem::exists(mPath / irName); }
-    std::string Read(const std::string& irName) const
-    {
-        std::ifstream lFile(mPath / irName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(lFile), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::filesystem::path mOld;
-    std::filesystem::path mPath;
+    TestSupport::ScopedWorkingDirectory mWorkingDirectory{Path()};
 };
 
 class TestTables : public UnitAppTest
@@ -199,6 +177,6 @@ TEST(ResultFile, FieldsOfTheRunAndTheLineEnd)
     std::ofstream(ZSQLTEST::kResultFileName) << "earlier line\n";
     ZSQLTEST::AppendResultFields({"mysql", "5:0:2:1:", "4", "8", "3", "10000"});
     ZSQLTEST::AppendResultFields({"7", "6", "not match"}, true);
-    EXPECT_EQ(lDirectory.Read(ZSQLTEST::kResultFileName),
+    EXPECT_EQ(lDirectory.ReadFile(ZSQLTEST::kResultFileName),
               "earlier line\nmysql\t5:0:2:1:\t4\t8\t3\t10000\t7\t6\tnot match\n");
 }

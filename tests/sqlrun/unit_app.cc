@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "sqltest/modulemain.h"
-#include "tests/workitems/workitems_support.h"
+#include "tests/support/testcatalog.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -18,7 +18,7 @@ ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
 std::wstring ConfigPath()
 {
-    return WorkItemsTest::WriteAppConfiguration("kestrum-sqlrun-unit", kTestTableList, "1,0,0,0");
+    return TestSupport::WriteAppConfiguration(kTestTableList, "1,0,0,0");
 }
 }  // namespace
 

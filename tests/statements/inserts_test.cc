@@ -9,7 +9,7 @@
 #include "tests/statements/statements_support.h"
 #include "zbase/process.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 using namespace statements_support;
 
 namespace

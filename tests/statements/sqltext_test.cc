@@ -9,11 +9,11 @@
 #include "codefromybimport/odbcwrapper.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
 #include "codefromybimport/odbcwrapper_state.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 #include "zbase/debugreport.h"
 
-using sqltest_support::Sql;
-using sqltest_support::Utf8;
+using TestSupport::Sql;
+using TestSupport::Utf8;
 using ZSQLTEST::ODBCWrapper;
 
 namespace

@@ -29,7 +29,7 @@ ZBase::SmartPtrI<ZDb::Table> MakeRows(const std::vector<std::string>& irColumns,
             if (irRows[lRow][lColumn] == nullptr)
                 lFactoryPtr->SetNull(lColumn, lRow);
             else
-                ZDb::FillCellData(lFactoryPtr.Get(), lColumn, lRow, sqltest_support::Sql(irRows[lRow][lColumn]),
+                ZDb::FillCellData(lFactoryPtr.Get(), lColumn, lRow, TestSupport::Sql(irRows[lRow][lColumn]),
                                   ZDataType::Variant::DT_WSTRING);
         }
     return ZBase::SmartPtrI<ZDb::Table>(lFactoryPtr->CreateTable());

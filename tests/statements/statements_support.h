@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codefromybimport/odbcwrapper.h"
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 
 namespace statements_support
 {
@@ -18,7 +18,7 @@ ZBase::SmartPtrI<ZDb::Table> MakeRows(const std::vector<std::string>& irColumns,
 // The same text as wide text for the wrapper's operations.
 std::wstring Wide(const std::string& irUtf8);
 
-class WrapperTest : public sqltest_support::ServerTest
+class WrapperTest : public TestSupport::ServerTest
 {
 protected:
     void SetUp() override;

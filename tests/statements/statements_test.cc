@@ -3,7 +3,7 @@
 #include "codefromybimport/ybexception.h"
 #include "tests/statements/statements_support.h"
 
-using namespace sqltest_support;
+using namespace TestSupport;
 using namespace statements_support;
 using ZDataType::Variant;
 

@@ -7,14 +7,14 @@
 #include "sqltest/sqlwarehouse.h"
 #include "sqltest/tablefactorywrapper.h"
 #include "sqltest/tablesuffix.h"
-#include "workitems_support.h"
+#include "tests/support/testcatalog.h"
 
 namespace
 {
-using WorkItemsTest::CellText;
-using WorkItemsTest::TestCatalog;
-using WorkItemsTest::ToSQL;
-using WorkItemsTest::ToUTF8;
+using TestSupport::CellText;
+using TestSupport::TestCatalog;
+using TestSupport::ToSQL;
+using TestSupport::ToUTF8;
 using ZSQLTEST::SQLItem;
 
 // Sets the identifier quote for one test and puts the default back.
@@ -199,7 +199,7 @@ TEST(WorkItemBuilders, UpdateFlagsQuoteOnlyWideTextsAndTypedDatesAndTimestamps)
         {ZSQLTEST::TYPE_WLONGVARCHAR, false, false}, {ZSQLTEST::TYPE_WVARCHAR, false, false},
         {ZSQLTEST::TYPE_TYPE_DATE, false, false},    {ZSQLTEST::TYPE_TYPE_TIMESTAMP, false, false},
         {ZSQLTEST::TYPE_SMALLINT, true, true},       {ZSQLTEST::TYPE_DOUBLE, true, true}};
-    std::vector<WorkItemsTest::ColumnSpec_t> lColumns;
+    std::vector<TestSupport::ColumnSpec_t> lColumns;
     std::vector<bool> lInsertFlags, lUpdateFlags;
     for (const Case_t& lCase : lCases)
     {

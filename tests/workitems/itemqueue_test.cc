@@ -16,7 +16,7 @@
 
 #include "sqltest/modulemain.h"
 #include "sqltest/sqltestappimpl.h"
-#include "workitems_support.h"
+#include "tests/support/testcatalog.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -24,10 +24,10 @@ namespace
 {
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-using WorkItemsTest::CellText;
-using WorkItemsTest::TestCatalog;
-using WorkItemsTest::ToSQL;
-using WorkItemsTest::ToUTF8;
+using TestSupport::CellText;
+using TestSupport::TestCatalog;
+using TestSupport::ToSQL;
+using TestSupport::ToUTF8;
 using ZSQLTEST::SQLItem;
 
 class QueueApp : public ZSQLTEST::SQLTestAppImpl
@@ -55,7 +55,7 @@ public:
 
 std::wstring ConfigPath()
 {
-    return WorkItemsTest::WriteAppConfiguration("kestrum-workitems", "t", "1,1,1,1");
+    return TestSupport::WriteAppConfiguration("t", "1,1,1,1");
 }
 
 class ItemQueue : public ::testing::Test

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "workitems_support.h"
+#include "tests/support/testcatalog.h"
 #include "zdb/tableimpl.h"
 
 namespace
 {
-using WorkItemsTest::ToSQL;
-using WorkItemsTest::ToUTF8;
+using TestSupport::ToSQL;
+using TestSupport::ToUTF8;
 
 // A table that shows its reference count.
 class CountedTable : public ZDb::TableImpl

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "workitems_support.h"
+#include "tests/support/testcatalog.h"
 
 namespace
 {
-using WorkItemsTest::CellText;
-using WorkItemsTest::TestCatalog;
-using WorkItemsTest::ToUTF8;
+using TestSupport::CellText;
+using TestSupport::TestCatalog;
+using TestSupport::ToUTF8;
 
 std::string ValueText(ZSQLTEST::SampleValues& irValues, const char* ipcKey)
 {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "workitems_support.h"
+#include "tests/support/testcatalog.h"
 #include "zbase/debugreport.h"
 #include "zdb/compositetable.h"
 
 namespace
 {
-using WorkItemsTest::CellText;
+using TestSupport::CellText;
 using TablePtr = ZBase::SmartPtrI<ZDb::Table>;
 
 // A wrapper with the text columns a, b, c.

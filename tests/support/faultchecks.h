@@ -2,25 +2,16 @@
 // whatever was done to it: no crash, no password, well-formed status files.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace FaultTest
-{
-using Samples = std::vector<std::pair<std::int32_t, std::int32_t>>;
+#include "tests/support/mongorun.h"
 
+namespace TestSupport
+{
 // The password of the connection strings that carry one.
 extern const char* const kSecret;
-
-// "Unrecoverable error in MongoDB thread #N. Shut down the thread.\n": a
-// failed operation the server reported.
-std::string LastErrorEnd(int iThread);
-// "Unrecoverable error in client (mongo) thread #N. Shut down the thread.\n":
-// anything thrown inside the worker.
-std::string CatchAllEnd(int iThread);
 
 // Fails on a sanitizer's report or a runtime error in the output.
 void ExpectNoCrashReport(const std::string& irOutput);
@@ -33,8 +24,8 @@ void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::s
 // The status files of one run: "select_i", "insert_i", "update_i" and
 // "insertjs_i" followed by irSuffix. Each exists and holds only
 // "N\tcount" lines, numbered from 0, the count never falling.
-std::map<std::string, Samples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix);
+std::map<std::string, StatusSamples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix);
 
 // The one line a fault test prints: what it did and what it found.
 void Report(const std::string& irInjected, const std::string& irVerified);
-}  // namespace FaultTest
+}  // namespace TestSupport

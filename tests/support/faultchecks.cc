@@ -1,4 +1,4 @@
-#include "fault_checks.h"
+#include "tests/support/faultchecks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,22 +6,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tests/config/kestrum_process.h"
-#include "tests/mongo/kestrumrun.h"
+#include "tests/support/files.h"
 
-namespace FaultTest
+namespace TestSupport
 {
 const char* const kSecret = "Sup3rSecret";
-
-std::string LastErrorEnd(int iThread)
-{
-    return "Unrecoverable error in MongoDB thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
-}
-
-std::string CatchAllEnd(int iThread)
-{
-    return "Unrecoverable error in client (mongo) thread #" + std::to_string(iThread) + ". Shut down the thread.\n";
-}
 
 void ExpectNoCrashReport(const std::string& irOutput)
 {
@@ -42,18 +31,18 @@ void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::s
         std::error_code lNoFile;  // a link that leads nowhere
         if (!lrEntry.is_regular_file(lNoFile) || std::find(irInputs.begin(), irInputs.end(), lName) != irInputs.end())
             continue;
-        ExpectNoSecret(ConfigTest::ReadWholeFile(lrEntry.path().string()), lName);
+        ExpectNoSecret(ReadWholeFile(lrEntry.path().string()), lName);
     }
 }
 
-std::map<std::string, Samples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix)
+std::map<std::string, StatusSamples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix)
 {
-    std::map<std::string, Samples> lFiles;
+    std::map<std::string, StatusSamples> lFiles;
     for (const char* lpcKind : {"select_i", "insert_i", "update_i", "insertjs_i"})
     {
         const std::string lPath = irFolder + "/" + lpcKind + irSuffix;
-        EXPECT_TRUE(KestrumMongoTest::FileExists(lPath)) << lPath;
-        Samples lSamples = KestrumMongoTest::ReadStatusFile(lPath);
+        EXPECT_TRUE(FileExists(lPath)) << lPath;
+        StatusSamples lSamples = ReadStatusFile(lPath);
         for (std::size_t i = 0; i < lSamples.size(); ++i)
         {
             EXPECT_EQ(lSamples[i].first, static_cast<std::int32_t>(i)) << lPath;
@@ -71,4 +60,4 @@ void Report(const std::string& irInjected, const std::string& irVerified)
 {
     std::cout << "injected: " << irInjected << "; verified: " << irVerified << std::endl;
 }
-}  // namespace FaultTest
+}  // namespace TestSupport

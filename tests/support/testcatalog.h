@@ -1,5 +1,6 @@
-// Shared pieces of the work-item tests: a test catalog in place of the one
-// read from a database, and readable forms of texts and cells.
+// The application without a database: its configuration, a test catalog in
+// place of the one read from a database, and readable forms of texts and
+// cells.
 #pragma once
 
 #include <map>
@@ -10,15 +11,14 @@
 #include "sqltest/metadatadatabase.h"
 #include "zdb/table.h"
 
-namespace WorkItemsTest
+namespace TestSupport
 {
 // Writes, once per process, a MongoDB configuration (the branch of the
 // application that needs no database) with the given TestTableList and
-// SQLTypes into a private folder under /tmp, points the log there, and
-// returns the configuration's path. The configuration is loaded once per
-// process, so later calls return the same path whatever they pass.
-std::wstring WriteAppConfiguration(const char* ipcFolderPrefix, const std::string& irTableList,
-                                   const std::string& irSQLTypes);
+// SQLTypes into a private folder, points the log there, and returns the
+// configuration's path. The configuration is loaded once per process, so
+// later calls return the same path whatever they pass.
+std::wstring WriteAppConfiguration(const std::string& irTableList, const std::string& irSQLTypes);
 
 struct ColumnSpec_t
 {
@@ -54,4 +54,4 @@ ZBase::SQLWString ToSQL(const std::string& irText);
 std::string ToUTF8(const ZBase::SQLWString& irText);
 // The cell's text, or "NULL".
 std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow);
-}  // namespace WorkItemsTest
+}  // namespace TestSupport

@@ -1,8 +1,8 @@
-#include "tests/sql/pool_support.h"
+#include "tests/support/connectionpool.h"
 
 #include "codefromybimport/odbcwrapper_state.h"
 
-namespace sqltest_support
+namespace TestSupport
 {
 void DiscardConnectionPool()
 {
@@ -15,4 +15,4 @@ void DiscardConnectionPool()
     ZSQLTEST::gPoolSemaphore.Reset(NULL);
     ZSQLTEST::gPoolSize = 0;
 }
-}  // namespace sqltest_support
+}  // namespace TestSupport

@@ -18,7 +18,7 @@
 #include "zdb/connection.h"
 #include "zdb/table.h"
 
-namespace sqltest_support
+namespace TestSupport
 {
 template <class T>
 using DbPtr = ZBase::StrongPtr<T, ZBase::DisposeC<T>>;
@@ -98,9 +98,9 @@ private:
 };
 
 // One instantiation per server, named by the server.
-#define KESTRUM_ON_BOTH_SERVERS(Fixture)                                                     \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Fixture, testing::Values(sqltest_support::kPostgres), \
-                             [](const auto&) { return std::string("server"); });             \
-    INSTANTIATE_TEST_SUITE_P(MariaDB, Fixture, testing::Values(sqltest_support::kMariaDB),   \
+#define KESTRUM_ON_BOTH_SERVERS(Fixture)                                                 \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Fixture, testing::Values(TestSupport::kPostgres), \
+                             [](const auto&) { return std::string("server"); });         \
+    INSTANTIATE_TEST_SUITE_P(MariaDB, Fixture, testing::Values(TestSupport::kMariaDB),   \
                              [](const auto&) { return std::string("server"); })
-}  // namespace sqltest_support
+}  // namespace TestSupport

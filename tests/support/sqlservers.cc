@@ -1,4 +1,4 @@
-#include "tests/sql/server_fixture.h"
+#include "tests/support/sqlservers.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "zbase/textconversion.h"
 #include "zdb/result.h"
 
-namespace sqltest_support
+namespace TestSupport
 {
 const Server_t kPostgres{"Postgres", "KESTRUM_PG_ODBC", "KESTRUM_PG_ADMIN_ODBC", ZDb::DBTypeParAccel, true};
 const Server_t kMariaDB{"MariaDB", "KESTRUM_MARIADB_ODBC", "KESTRUM_MARIADB_ADMIN_ODBC", ZDb::DBTypeMySQL, false};
@@ -247,4 +247,4 @@ void ServerTest::KillSession(const std::string& irSessionId)
     else
         ExecuteAsAdmin("kill " + irSessionId);
 }
-}  // namespace sqltest_support
+}  // namespace TestSupport

@@ -1,4 +1,4 @@
-#include "testservers.h"
+#include "tests/support/mongoservers.h"
 
 #include <gtest/gtest.h>
 #include <mongoc/mongoc.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-namespace KestrumMongoTest
+namespace TestSupport
 {
 namespace
 {
@@ -20,15 +20,15 @@ std::string ServersFolder()
     return lpcFolder && *lpcFolder ? lpcFolder : KESTRUM_MONGO_TEST_SERVERS_DEFAULT;
 }
 
-const char* FolderName(ServerKind iKind)
+const char* FolderName(MongoServerKind iKind)
 {
     switch (iKind)
     {
-        case ServerKind::OLD:
+        case MongoServerKind::OLD:
             return "old";
-        case ServerKind::MODERN:
+        case MongoServerKind::MODERN:
             return "modern";
-        case ServerKind::CLOSING:
+        case MongoServerKind::CLOSING:
             return "closing";
     }
     return "old";
@@ -74,7 +74,7 @@ bool Answers(const std::string& irAddress)
 }
 }  // namespace
 
-std::string ServerAddress(ServerKind iKind)
+std::string MongoServerAddress(MongoServerKind iKind)
 {
     std::ifstream lPortFile(ServersFolder() + "/" + FolderName(iKind) + "/port");
     std::string lPort;
@@ -83,7 +83,7 @@ std::string ServerAddress(ServerKind iKind)
     return Answers(lAddress) ? lAddress : std::string();
 }
 
-std::string HowToStartServers()
+std::string HowToStartMongoServers()
 {
     return "The MongoDB test servers are not running; start them with tests/mongo/servers.sh start " + ServersFolder() +
            " (ctest -L mongo starts them itself).";
@@ -194,4 +194,4 @@ void InsertDocuments(const std::string& irAddress, const std::string& irNamespac
         ASSERT_TRUE(lInserted) << lError.message;
     }
 }
-}  // namespace KestrumMongoTest
+}  // namespace TestSupport

@@ -1,33 +1,30 @@
-#include "workitems_support.h"
-
-#include <stdlib.h>
+#include "tests/support/testcatalog.h"
 
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 
+#include "tests/support/configuration.h"
+#include "tests/support/temporaryfolder.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
-namespace WorkItemsTest
+namespace TestSupport
 {
-std::wstring WriteAppConfiguration(const char* ipcFolderPrefix, const std::string& irTableList,
-                                   const std::string& irSQLTypes)
+std::wstring WriteAppConfiguration(const std::string& irTableList, const std::string& irSQLTypes)
 {
-    static const std::string sFolder = [&]
+    static const TemporaryFolder sFolder;
+    static const std::string sPath = [&]
     {
-        std::string lTemplate = std::string("/tmp/") + ipcFolderPrefix + "-XXXXXX";
-        if (::mkdtemp(lTemplate.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        ZLog::SetLogFilePath(lTemplate + "/kestrum.log");
-        std::ofstream(lTemplate + "/testdata.json") << "{\"data\": []}\n";
-        std::ofstream(lTemplate + "/app.json")
-            << "{\"TestConfig\": {}, \"ODBCConfig\": {\"ConnectionString\": \"127.0.0.1:1\", \"DBType\": \"mongodb\","
-               " \"TestDataFile\": \"" +
-                   lTemplate + "/testdata.json\", \"TestTableList\": \"" + irTableList +
-                   "\"}, \"SQLSimulate\": {\"SQLTypes\": \"" + irSQLTypes + "\"}}";
-        return lTemplate;
+        ZLog::SetLogFilePath(sFolder.FilePath("kestrum.log"));
+        sFolder.WriteFile("testdata.json", "{\"data\": []}\n");
+        Configuration lConfig;
+        lConfig.mConnectionString = "127.0.0.1:1";
+        lConfig.mTestDataFile = sFolder.FilePath("testdata.json");
+        lConfig.mTestTableList = irTableList;
+        lConfig.mSQLTypes = irSQLTypes;
+        WriteConfiguration(sFolder.FilePath("app.json"), lConfig);
+        return sFolder.FilePath("app.json");
     }();
-    return ZBase::UTF8ToWideChar(sFolder + "/app.json").str();
+    return ZBase::UTF8ToWideChar(sPath).str();
 }
 
 TestCatalog::TestCatalog() : mSavedMetadata(gTableMetadata), mSavedIndex(gTestTableIndex)
@@ -91,4 +88,4 @@ std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint
     const ZDb::Cell& lCell = irTable.GetCell(iColumn, iRow);
     return lCell.IsNull() ? std::string("NULL") : ToUTF8(lCell.GetText());
 }
-}  // namespace WorkItemsTest
+}  // namespace TestSupport

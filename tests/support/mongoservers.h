@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace KestrumMongoTest
+namespace TestSupport
 {
-enum class ServerKind
+enum class MongoServerKind
 {
     OLD,      // a server before 4.2: $eval works
     MODERN,   // a current server: $eval is an unknown command
@@ -19,9 +19,9 @@ enum class ServerKind
 };
 
 // "127.0.0.1:PORT", or empty when that server does not answer.
-std::string ServerAddress(ServerKind iKind);
+std::string MongoServerAddress(MongoServerKind iKind);
 // What a skipped test says.
-std::string HowToStartServers();
+std::string HowToStartMongoServers();
 
 // A namespace of its own for each test: "kestrum.<test name>", lower case.
 std::string TestNamespace();
@@ -44,9 +44,9 @@ std::string InsertDocumentText(int iId);
 
 void InsertDocuments(const std::string& irAddress, const std::string& irNamespace,
                      const std::vector<std::string>& irJsonDocuments);
-}  // namespace KestrumMongoTest
+}  // namespace TestSupport
 
 // Skips the test when the server does not answer; sets lAddress otherwise.
-#define KESTRUM_REQUIRE_SERVER(lAddress, iKind)                          \
-    const std::string lAddress = KestrumMongoTest::ServerAddress(iKind); \
-    if (lAddress.empty()) GTEST_SKIP() << KestrumMongoTest::HowToStartServers()
+#define KESTRUM_REQUIRE_MONGO_SERVER(lAddress, iKind)                    \
+    const std::string lAddress = TestSupport::MongoServerAddress(iKind); \
+    if (lAddress.empty()) GTEST_SKIP() << TestSupport::HowToStartMongoServers()

@@ -2,7 +2,7 @@
 // next test in the same process starts without one.
 #pragma once
 
-namespace sqltest_support
+namespace TestSupport
 {
 void DiscardConnectionPool();
 }
