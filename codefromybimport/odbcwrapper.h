@@ -201,10 +201,19 @@ public:
     static void SetInsertBatchSize(int iInsertBatchSize);
     // The sum of mTotalRowCount over the pool (always 0: nothing counts it).
     static int GetTotalRowCount();
-    // Rows dropped after every attempt to write them failed, since the
-    // program started; each give-up is printed and logged with its rows and
-    // its statement or table.
-    static std::uint64_t GetRowsGivenUp();
+    // Rows handed over and not written since the program started; each loss
+    // is reported with its rows and its statement or table where it happens.
+    struct RowsNotWritten_t
+    {
+        // Of INSERT and COPY items: the rows "Total Insert and copy rows" counts.
+        std::uint64_t mGivenUp = 0;         // every attempt failed
+        std::uint64_t mRefused = 0;         // the database refused the statement
+        std::uint64_t mOutcomeUnknown = 0;  // answer lost, the database could not be asked
+        // Of UPDATE items, whatever the reason.
+        std::uint64_t mUpdated = 0;
+        std::uint64_t InsertedAndCopied() const { return mGivenUp + mRefused + mOutcomeUnknown; }
+    };
+    static RowsNotWritten_t GetRowsNotWritten();
 
     // Final flush and cost report, on the SQL run's thread once no reader runs.
     // Writes everything still buffered: the copy buffer, then the insertion buffer.

@@ -6,6 +6,7 @@
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_retry.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "codefromybimport/odbcwrapper_state.h"
 
 namespace ZSQLTEST
@@ -28,6 +29,16 @@ void RaiseThresholdForSpecialUpdate(const std::wstring& irSQL)
     ZSynch::CriticalSection::SmartLock lLock(*gSpecialTableLock);
     if (gCreateTableSQL.count(irSQL))
         std::atomic_ref<int>(gInsertBatchSize).store(kSpecialUpdateBatchSize, std::memory_order_relaxed);
+}
+
+// A table joins a COPY of tables with its number of columns (a table
+// without rows fits any).
+bool SameWidth(const std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables, const ZDb::Table& irTable)
+{
+    if (irTable.GetRowCount() == 0) return true;
+    for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : irTables)
+        if (lTablePtr->GetRowCount() > 0) return lTablePtr->GetColumnCount() == irTable.GetColumnCount();
+    return true;
 }
 
 std::uint32_t RowCountOf(const std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables)
@@ -55,7 +66,7 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
             if (lRowCount < lThreshold)
             {
                 ZBase::SmartPtrI<ZDb::CompositeTable> lCompositePtr(ZDb::CreateCompositeTable(NULL));
-                lCompositePtr->AddTable(irTablePtr);
+                (void)lCompositePtr->AddTable(irTablePtr);  // the first table always fits
                 gInsertionBuffer[lSQL] = lCompositePtr;
                 gInsertionFlags[lSQL] = irFlags;
                 return;
@@ -65,16 +76,16 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
         else
         {
             ZBase::SmartPtrI<ZDb::CompositeTable> lCompositePtr = lEntry->second;
-            if (lRowCount + lCompositePtr->GetRowCount() < lThreshold)
+            if (!lCompositePtr->AddTable(irTablePtr))
             {
-                lCompositePtr->AddTable(irTablePtr);
+                ReportRowsNotWritten(RowLoss::Refused, lRowCount, lSQL, false);
                 return;
             }
+            if (lCompositePtr->GetRowCount() < lThreshold) return;
             // Out of the buffer before it is completed: the next item with
             // this text starts a new entry while this batch is written.
             gInsertionBuffer.erase(lEntry);
             gInsertionFlags.erase(lSQL);
-            lCompositePtr->AddTable(irTablePtr);
             lTableToWrite = lCompositePtr;
         }
     }
@@ -83,7 +94,8 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
     InsertProgressScope lProgressScope(lProgress);
     const bool lWritten =
         RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTableToWrite, iForce); });
-    if (!lWritten) ReportRowsGivenUpForStatement(lTableToWrite->GetRowCount() - lProgress.mRowsDone, lSQL);
+    if (!lWritten)
+        ReportRowsNotWritten(RowLoss::GivenUp, lTableToWrite->GetRowCount() - lProgress.mRowsDone, lSQL, false);
 }
 
 void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<bool>& irFlags,
@@ -108,6 +120,11 @@ void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<b
         }
         else
         {
+            if (!SameWidth(lEntry->second, *irTablePtr))
+            {
+                ReportRowsNotWritten(RowLoss::Refused, lRowCount, lTableName, true);
+                return;
+            }
             if (lRowCount + RowCountOf(lEntry->second) < lThreshold)
             {
                 lEntry->second.push_back(irTablePtr);
@@ -122,7 +139,7 @@ void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<b
 
     const bool lLoaded =
         RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.CopyTables(lTableName.c_str(), lListToLoad); });
-    if (!lLoaded) ReportRowsGivenUpForTable(RowCountOf(lListToLoad), lTableName);
+    if (!lLoaded) ReportRowsNotWritten(RowLoss::GivenUp, RowCountOf(lListToLoad), lTableName, true);
 }
 
 bool ODBCWrapper::QueryWithRetry(const wchar_t* ipSQL, const std::vector<bool>& irFlags,

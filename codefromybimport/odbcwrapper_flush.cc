@@ -4,6 +4,7 @@
 // lock and holds the lock to the end, pauses included.
 #include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_retry.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "codefromybimport/odbcwrapper_state.h"
 #include "sqltest/modulemain.h"
 
@@ -49,7 +50,7 @@ void ODBCWrapper::FlushCopyBuffer()
             // in the buffer until the program ends.
             LogFlushGiveUp();
             for (auto lLeft = lEntry; lLeft != gCopyBuffer.end(); ++lLeft)
-                ReportRowsGivenUpForTable(RowCountOf(lLeft->second), lLeft->first);
+                ReportRowsNotWritten(RowLoss::GivenUp, RowCountOf(lLeft->second), lLeft->first, true);
             return;
         }
         for (ZBase::SmartPtrI<ZDb::Table>& lTablePtr : lTables) lTablePtr.Clear();
@@ -75,8 +76,9 @@ void ODBCWrapper::FlushInsertionBuffer()
         {
             LogFlushGiveUp();
             for (auto lLeft = lEntry; lLeft != gInsertionBuffer.end(); ++lLeft)
-                ReportRowsGivenUpForStatement(
-                    lLeft->second->GetRowCount() - (lLeft == lEntry ? lProgress.mRowsDone : 0), lLeft->first);
+                ReportRowsNotWritten(RowLoss::GivenUp,
+                                     lLeft->second->GetRowCount() - (lLeft == lEntry ? lProgress.mRowsDone : 0),
+                                     lLeft->first, false);
             return;
         }
         lEntry->second.Clear();

@@ -1,11 +1,9 @@
 #include "codefromybimport/odbcwrapper_retry.h"
 
 #include <atomic>
-#include <iostream>
 #include <memory>
 
 #include "codefromybimport/odbcwrapper_state.h"
-#include "sqltest/modulemain.h"
 #include "zbase/process.h"
 
 namespace ZSQLTEST
@@ -14,8 +12,6 @@ namespace
 {
 // Set by tests before any thread uses the pool; read by every retrying thread.
 std::atomic<ODBCWrapper::RetryPauseFunction> gRetryPause{nullptr};
-// Rows given up since the start; any thread adds, the SQL run reads.
-std::atomic<std::uint64_t> gRowsGivenUp{0};
 }  // namespace
 
 void PauseBeforeNextAttempt()
@@ -57,19 +53,6 @@ void Discard(ODBCWrapper*& iorpConn)
     iorpConn = NULL;
 }
 
-void ReportRowsGivenUp(std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable)
-{
-    gRowsGivenUp += iRowCount;
-    const std::wstring lAttempts = std::to_wstring(ODBCWrapper::kRetryAttempts);
-    std::wcout << L"Gave up " << iRowCount << (iIsTable ? L" rows for the table " : L" rows of the statement ")
-               << irWhat << L" after " << lAttempts << L" failed attempts." << std::endl;
-    if (iIsTable)
-        YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows for the table %2 after %3 failed attempts.", iRowCount,
-                       irWhat, lAttempts);
-    else
-        YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows of the statement %2 after %3 failed attempts.",
-                       iRowCount, irWhat, lAttempts);
-}
 }  // namespace
 
 bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
@@ -101,23 +84,9 @@ bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODB
     return true;
 }
 
-void ReportRowsGivenUpForStatement(std::uint64_t iRowCount, const std::wstring& irSQL)
-{
-    ReportRowsGivenUp(iRowCount, irSQL, false);
-}
-
-void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTableName)
-{
-    ReportRowsGivenUp(iRowCount, irTableName, true);
-}
-
 void ODBCWrapper::SetRetryPause(RetryPauseFunction ipPause)
 {
     gRetryPause.store(ipPause);
 }
 
-std::uint64_t ODBCWrapper::GetRowsGivenUp()
-{
-    return gRowsGivenUp.load();
-}
 }  // namespace ZSQLTEST

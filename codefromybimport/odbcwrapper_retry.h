@@ -1,6 +1,5 @@
 // The attempt loop of the retry pattern, shared by the buffered writes, the
-// retried statements and the final flush, and the report of rows that are
-// given up after the last attempt.
+// retried statements and the final flush.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +24,6 @@ bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
 // The whole pattern: a wrapper checked out of the pool, the attempts, and
 // the wrapper that succeeded given back. Waits for a wrapper; hold no lock.
 bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODBCWrapper&)>& irOperation);
-
-// Rows dropped after the last failed attempt: printed on the console and
-// logged to ("YbImport", "Error") with the statement or table they were
-// for, and counted in ODBCWrapper::GetRowsGivenUp.
-void ReportRowsGivenUpForStatement(std::uint64_t iRowCount, const std::wstring& irSQL);
-void ReportRowsGivenUpForTable(std::uint64_t iRowCount, const std::wstring& irTableName);
 
 // The pause between two attempts: ODBCWrapper::kRetryPauseMilliseconds, or
 // what a test set with ODBCWrapper::SetRetryPause.

@@ -76,7 +76,7 @@ lines_before=0
 
 echo
 say "totals and verdict"
-grep -E '^(Total |Rows given up|mInsertRowCount)' "$RUN_DIR/console.txt" || true
+grep -E '^(Total |Inserted and copied rows not written|Updated rows not written|mInsertRowCount)' "$RUN_DIR/console.txt" || true
 lines_after=$(wc -l <"$RUN_DIR/KestrumResult.xls")
 ((lines_after == lines_before + 1)) || die "the run did not add one line to KestrumResult.xls"
 say "the new line of build/demo/KestrumResult.xls"

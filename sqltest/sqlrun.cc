@@ -24,6 +24,25 @@ namespace
 {
 // Writers are numbered with one digit in the generated values.
 constexpr int kMaxServerThreads = 10;
+
+// The rows that the connection layer was handed and did not write, by
+// reason: they explain a "not match" verdict.
+void PrintRowsNotWritten()
+{
+    const ODBCWrapper::RowsNotWritten_t lRows = ODBCWrapper::GetRowsNotWritten();
+    const auto lAsInt = [](std::uint64_t iCount) { return static_cast<std::int64_t>(iCount); };
+    std::wcout << L"Inserted and copied rows not written: " << lRows.InsertedAndCopied() << L" (given up after "
+               << ODBCWrapper::kRetryAttempts << L" failed attempts: " << lRows.mGivenUp
+               << L"; refused by the database: " << lRows.mRefused << L"; outcome unknown: " << lRows.mOutcomeUnknown
+               << L")" << std::endl;
+    std::wcout << L"Updated rows not written: " << lRows.mUpdated << std::endl;
+    YB_LOG_MESSAGE(mYbImportInfoRouter,
+                   L"Inserted and copied rows not written: %1 (given up after %2 failed attempts: %3; refused by the "
+                   L"database: %4; outcome unknown: %5)",
+                   lAsInt(lRows.InsertedAndCopied()), ODBCWrapper::kRetryAttempts, lAsInt(lRows.mGivenUp),
+                   lAsInt(lRows.mRefused), lAsInt(lRows.mOutcomeUnknown));
+    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Updated rows not written: %1", lAsInt(lRows.mUpdated));
+}
 }  // namespace
 
 ServerThread* SQLTestAppImpl::CreateServerThread(int iThreadIndex, int iGenerateIDsCount, int iDurationSeconds)
@@ -157,12 +176,7 @@ void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
     const int lInsertRowCount = mInsertRowCount;
     std::wcout << std::endl << L"Total Insert and copy rows: " << lInsertRowCount << std::endl;
     YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert and copy rows:         %1 \n\n", lInsertRowCount);
-    // Rows counted above that the connection layer dropped after its
-    // retries: they explain a "not match" verdict.
-    const std::uint64_t lRowsGivenUp = ODBCWrapper::GetRowsGivenUp();
-    std::wcout << L"Rows given up after repeated failures: " << lRowsGivenUp << std::endl;
-    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Rows given up after repeated failures: %1",
-                   static_cast<std::int64_t>(lRowsGivenUp));
+    PrintRowsNotWritten();
 
     AppendResultFields({ResultDatabaseLabel(mDBType), ResultSQLTypesField(mQueueSQLTypes),
                         std::to_string(lServerThreadsCount), std::to_string(lClientThreadsCount),

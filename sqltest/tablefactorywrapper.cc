@@ -53,6 +53,13 @@ void TableFactoryWrapper::AddFactoryColumns()
         mTableFactoryPtr->AddColumn(mDataTypes[lColumn], 0, 0, mNames[lColumn].c_str(), 1);
 }
 
+void TableFactoryWrapper::AddBlockToComposite()
+{
+    // Every block has the wrapper's columns.
+    const bool lAdded = mCompositeTablePtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(mTableFactoryPtr->CreateTable()));
+    Z_ASSERT_TEXT(lAdded, "a block of the wrapper's columns");
+}
+
 void TableFactoryWrapper::BeginRow()
 {
     if (mNames.empty()) return;
@@ -61,7 +68,7 @@ void TableFactoryWrapper::BeginRow()
         // The block is full: it joins the composite, and the next row starts
         // a new factory.
         if (mCompositeTablePtr.IsNull()) mCompositeTablePtr = ZDb::CreateCompositeTable(NULL);
-        mCompositeTablePtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(mTableFactoryPtr->CreateTable()));
+        AddBlockToComposite();
         ++mTableCount;
         mTableFactoryPtr.Clear();
     }
@@ -119,7 +126,7 @@ ZBase::ReturnPtrI<ZDb::Table> TableFactoryWrapper::GetTable()
         Z_ASSERT_TEXT(mTableFactoryPtr.Get(), "mTableFactoryPtr.Get()");
         Z_ASSERT_TEXT(lCurrentTableRowCount > 0, "lCurrentTableRowCount > 0");
         mTableFactoryPtr->SetRowCount(lCurrentTableRowCount);
-        mCompositeTablePtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(mTableFactoryPtr->CreateTable()));
+        AddBlockToComposite();
         return ZBase::ReturnPtrI<ZDb::Table>(mCompositeTablePtr.Get());
     }
 

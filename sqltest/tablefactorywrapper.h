@@ -92,6 +92,8 @@ private:
     // Starts a row, rolling a full block over into the composite.
     void BeginRow();
     void AddFactoryColumns();
+    // The factory's table joins the composite.
+    void AddBlockToComposite();
     std::uint32_t CurrentTableRowCount() const { return mCurrentTotalRowCount - mTableCount * mSingleTableMaxRowCount; }
     // The columns of a catalog table in column order, as FillTable and the
     // item take them.

@@ -13,23 +13,21 @@ namespace
 class CompositeTableImpl : public CompositeTable, public ZSynch::ReferenceCountedImpl<ZSynch::AtomicLong>
 {
 public:
-    void AddTable(Table* ipTable) override
+    bool AddTable(Table* ipTable) override
     {
         Z_ASSERT_TEXT(ipTable != nullptr && ipTable != this, "ipTable && ipTable != this");
-        if (ipTable == nullptr || ipTable == this) return;
+        if (ipTable == nullptr || ipTable == this) return false;
         std::uint32_t lRows = ipTable->GetRowCount();
         if (lRows > 0)
         {
             if (mRowCount == 0)
                 mColumnCount = ipTable->GetColumnCount();
             else if (ipTable->GetColumnCount() != mColumnCount)
-            {
-                Z_ASSERT_TEXT(false, "ipTable->GetColumnCount() == GetColumnCount()");
-                return;
-            }
+                return false;
         }
         mParts.push_back(Part{mRowCount, ZBase::SmartPtrI<Table>(ipTable)});
         mRowCount += lRows;
+        return true;
     }
 
     std::uint32_t GetTableCount() const override { return static_cast<std::uint32_t>(mParts.size()); }

@@ -15,10 +15,11 @@ class CompositeTable : public Table
 public:
     // Appends the rows of ipTable and keeps it alive. The first table with
     // rows fixes the number of columns; a later table with rows and another
-    // number of columns is reported as a debug assertion and not added.
-    // Tables without rows are kept and add nothing.
-    virtual void AddTable(Table* ipTable) = 0;
-    void AddTable(const ZBase::SmartPtrI<Table>& irTablePtr) { AddTable(irTablePtr.Get()); }
+    // number of columns is not added, and false tells the caller that its
+    // rows are not in the composite. Tables without rows are kept and add
+    // nothing. Null or the composite itself: a debug assertion and false.
+    [[nodiscard]] virtual bool AddTable(Table* ipTable) = 0;
+    [[nodiscard]] bool AddTable(const ZBase::SmartPtrI<Table>& irTablePtr) { return AddTable(irTablePtr.Get()); }
     virtual std::uint32_t GetTableCount() const = 0;
 };
 

@@ -138,3 +138,26 @@ TEST_F(Buffering, ReaderThreadsBufferingAtOnceKeepEveryRow)
         EXPECT_EQ(BufferedCopyRows(kTexts[i]), lExpected[i]);
     }
 }
+
+// A table of another width cannot join the rows of its text or table name:
+// its rows are counted as refused, and the entry keeps its own.
+TEST_F(Buffering, ATableOfAnotherWidthIsRefusedAndCountedAndTheEntryKeepsItsRows)
+{
+    LogCapture lLog;
+    const std::uint64_t lRefusedBefore = ODBCWrapper::GetRowsNotWritten().mRefused;
+    const wchar_t kSQL[] = L"INSERT INTO t (a,b) Values(?,?)";
+    Insert(kSQL, 3);
+    Copy(L"t", 3);
+    ZBase::SmartPtrI<ZDb::Table> lWidePtr = MakeTable(3, {{"1", "2", "3"}, {"4", "5", "6"}});
+    ODBCWrapper::InsertWithBuffer(kSQL, {true, true, true}, lWidePtr, false);
+    ODBCWrapper::CopyWithBuffer(L"t", {true, true, true}, lWidePtr);
+
+    EXPECT_EQ(BufferedRows(kSQL), 3u);
+    EXPECT_EQ(ZSQLTEST::gInsertionBuffer[kSQL]->GetColumnCount(), 2u);
+    EXPECT_EQ(BufferedCopyRows(L"t"), 3u);
+    EXPECT_EQ(ZSQLTEST::gCopyBuffer[L"t"].size(), 1u);
+    EXPECT_EQ(ODBCWrapper::GetRowsNotWritten().mRefused - lRefusedBefore, 4u);
+    EXPECT_EQ(lLog.LinesWith("2 rows of the statement INSERT INTO t (a,b) Values(?,?) were not written"), 1)
+        << lLog.Text();
+    EXPECT_EQ(lLog.LinesWith("2 rows for the table t were not written"), 1) << lLog.Text();
+}

@@ -104,7 +104,7 @@ TEST_P(RetryServerTest, RowsOfAStatementGivenUpAreReportedAndCounted)
     const std::string lTable = UniqueName("retry");
     BlockedPoolWithTable(lTable);
     ODBCWrapper::SetInsertBatchSize(1);
-    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
+    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsNotWritten().mGivenUp;
     const std::wstring lSQL = L"INSERT INTO " + WideQuoted(lTable) + L" (a,b) Values(?,?)";
     ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(1, 3);
     ConsoleCapture lConsole;
@@ -114,7 +114,7 @@ TEST_P(RetryServerTest, RowsOfAStatementGivenUpAreReportedAndCounted)
     EXPECT_EQ(lConsole.Text(), lReport + "\n");
     EXPECT_EQ(mLog.LinesWith("YbImport/Error"), 1);
     EXPECT_EQ(mLog.LinesWith(lReport), 1);
-    EXPECT_EQ(ODBCWrapper::GetRowsGivenUp() - lGivenUpBefore, 3u);
+    EXPECT_EQ(ODBCWrapper::GetRowsNotWritten().mGivenUp - lGivenUpBefore, 3u);
     EXPECT_EQ(mPauses.Count(), 5);
     ExpectTheUnitStaysTaken();
 }
@@ -143,7 +143,7 @@ TEST_P(CopyRetryServerTest, RowsOfACopyGivenUpAreReportedAndCounted)
     const std::string lTable = UniqueName("retry");
     BlockedPoolWithTable(lTable);
     ODBCWrapper::SetCopyBatchSize(1);
-    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
+    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsNotWritten().mGivenUp;
     ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(1, 3);
     ConsoleCapture lConsole;
     ODBCWrapper::CopyWithBuffer(WideQuoted(lTable).c_str(), {true, false}, lTablePtr);
@@ -152,7 +152,7 @@ TEST_P(CopyRetryServerTest, RowsOfACopyGivenUpAreReportedAndCounted)
     EXPECT_NE(lConsole.Text().find(lReport + "\n"), std::string::npos) << lConsole.Text();
     EXPECT_EQ(mLog.LinesWith("YbImport/Error"), 1);
     EXPECT_EQ(mLog.LinesWith(lReport), 1);
-    EXPECT_EQ(ODBCWrapper::GetRowsGivenUp() - lGivenUpBefore, 3u);
+    EXPECT_EQ(ODBCWrapper::GetRowsNotWritten().mGivenUp - lGivenUpBefore, 3u);
     ExpectTheUnitStaysTaken();
     EXPECT_EQ(LeftoverFiles(), std::vector<std::string>()) << "every attempt deleted its files";
 }
@@ -193,7 +193,7 @@ TEST_P(CopyRetryServerTest, ACopyEntryGivenUpInTheFlushKeepsItsKeysAndTheInserti
         {
             if (iPause == 5) FreeTheSlot(lLogin);
         });
-    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
+    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsNotWritten().mGivenUp;
 
     ConsoleCapture lConsole;
     ODBCWrapper::FinalFlush();
@@ -202,7 +202,7 @@ TEST_P(CopyRetryServerTest, ACopyEntryGivenUpInTheFlushKeepsItsKeysAndTheInserti
     EXPECT_EQ(ZSQLTEST::gCopyBuffer.size(), 2u);
     EXPECT_EQ(ZSQLTEST::gCopyFlags.size(), 2u);
     EXPECT_EQ(CountRows(lFirst) + CountRows(lSecond), 0);
-    EXPECT_EQ(ODBCWrapper::GetRowsGivenUp() - lGivenUpBefore, 8u) << "both copy entries are lost";
+    EXPECT_EQ(ODBCWrapper::GetRowsNotWritten().mGivenUp - lGivenUpBefore, 8u) << "both copy entries are lost";
     EXPECT_EQ(mLog.LinesWith("Gave up 4 rows for the table "), 2);
     EXPECT_EQ(CountRows(lInserted), 2);
     EXPECT_TRUE(ZSQLTEST::gInsertionBuffer.empty());
@@ -238,7 +238,7 @@ TEST_P(RetryServerTest, ARetriedInsertGoesOnAfterTheStatementsThatWentThrough)
     }
     InitPool(1);
     ODBCWrapper::SetInsertBatchSize(250);
-    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsGivenUp();
+    const std::uint64_t lGivenUpBefore = ODBCWrapper::GetRowsNotWritten().mGivenUp;
     ZBase::SmartPtrI<ZDb::Table> lTablePtr = MakeNumberedRows(0, 250);
     ODBCWrapper::InsertWithBuffer((L"INSERT INTO " + WideQuoted(lTable) + L" (a,b) Values(?,?)").c_str(), {true, false},
                                   lTablePtr, false);
@@ -246,7 +246,7 @@ TEST_P(RetryServerTest, ARetriedInsertGoesOnAfterTheStatementsThatWentThrough)
     EXPECT_EQ(mPauses.Count(), 1);
     EXPECT_EQ(CountRows(lTable), 250);
     EXPECT_EQ(Text(Query("select count(distinct a) from " + Quoted(lTable)), 0, 0), "250");
-    EXPECT_EQ(ODBCWrapper::GetRowsGivenUp(), lGivenUpBefore);
+    EXPECT_EQ(ODBCWrapper::GetRowsNotWritten().mGivenUp, lGivenUpBefore);
     Execute("drop table " + Quoted(lTable));  // its trigger goes with it
     Execute("drop sequence " + Quoted(lSequence));
 }

@@ -121,7 +121,7 @@ TEST_P(ZdbStatementTest, AParamQueryWritesEveryRowOfATable)
             const char* lpcKey = lTexts.back().c_str();
             lRows.push_back({lpcKey, lKey % 7 == 0 ? nullptr : kWideText, lKey % 2 ? "-1.25" : nullptr, "2111-11-11"});
         }
-        lCompositePtr->AddTable(Rows(lRows, 4));
+        EXPECT_TRUE(lCompositePtr->AddTable(Rows(lRows, 4)));
     }
     DbPtr<ZDb::Connection> lConnectionPtr(Open());
     DbPtr<ZDb::ParamQuery> lQueryPtr(lConnectionPtr->CreateParamQuery());

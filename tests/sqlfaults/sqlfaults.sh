@@ -191,7 +191,8 @@ expect_matching_run() {  # postgres|mariadb rows-before
     ((after - $2 == sent)) || fail "the tables grew by $((after - $2)) rows, $sent were handed over"
     [[ $(verdict) == match ]] || fail "verdict '$(verdict)'"
     grep -q 'All Insert and copy Statements succeeded' "$WORK/run/console.txt" || fail "no success line"
-    grep -q '^Rows given up after repeated failures: 0$' "$WORK/run/console.txt" || fail "rows were given up"
+    grep -q '^Inserted and copied rows not written: 0 ' "$WORK/run/console.txt" || fail "inserted rows were not written"
+    grep -q '^Updated rows not written: 0$' "$WORK/run/console.txt" || fail "updated rows were not written"
     MATCHED_ROWS=$sent
 }
 
@@ -324,7 +325,7 @@ case_pg_down() {
     INJECTOR_PID=""
     ((RUN_EXIT == 0)) || fail "exit code $RUN_EXIT"
     local given_up sent after
-    given_up=$(number_after 'Rows given up after repeated failures: ')
+    given_up=$(number_after 'Inserted and copied rows not written: ')
     sent=$(number_after 'Total Insert and copy rows: ')
     after=$(total_rows postgres)
     [[ -n $given_up ]] && ((given_up > 0)) || fail "no rows reported as given up"

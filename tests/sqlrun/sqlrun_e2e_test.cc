@@ -49,7 +49,11 @@ protected:
                   std::string::npos)
             << irResult.Describe();
         EXPECT_NE(irResult.mStdout.find(kMatchVerdict), std::string::npos) << irResult.Describe();
-        EXPECT_NE(irResult.mStdout.find("Rows given up after repeated failures: 0\n"), std::string::npos);
+        EXPECT_NE(
+            irResult.mStdout.find("Inserted and copied rows not written: 0 (given up after 5 failed attempts: 0; "
+                                  "refused by the database: 0; outcome unknown: 0)\nUpdated rows not written: 0\n"),
+            std::string::npos)
+            << irResult.Describe();
 
         auto lLines = ReadResultLines(irDirectory.FilePath("KestrumResult.xls"));
         ASSERT_EQ(lLines.size(), 1u) << irResult.Describe();

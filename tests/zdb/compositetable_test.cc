@@ -48,11 +48,11 @@ TEST(CompositeTable, ServesTheRowsOfItsTablesInTheOrderAdded)
         ZBase::SmartPtrI<ZDb::Table> lAPtr(MakeTable("a", 2, 3));
         ZBase::SmartPtrI<ZDb::Table> lNoRowsPtr(MakeTable("none", 2, 0));
         ZBase::SmartPtrI<ZDb::Table> lBPtr(MakeTable("b", 2, 1));
-        lCompositePtr->AddTable(lEmptyPtr);
-        lCompositePtr->AddTable(lAPtr);
-        lCompositePtr->AddTable(lNoRowsPtr);
-        lCompositePtr->AddTable(lBPtr);
-        lCompositePtr->AddTable(lNoRowsPtr);
+        EXPECT_TRUE(lCompositePtr->AddTable(lEmptyPtr));
+        EXPECT_TRUE(lCompositePtr->AddTable(lAPtr));
+        EXPECT_TRUE(lCompositePtr->AddTable(lNoRowsPtr));
+        EXPECT_TRUE(lCompositePtr->AddTable(lBPtr));
+        EXPECT_TRUE(lCompositePtr->AddTable(lNoRowsPtr));
     }
     EXPECT_EQ(lCompositePtr->GetTableCount(), 5u);
     ASSERT_EQ(lCompositePtr->GetRowCount(), 4u);
@@ -76,18 +76,21 @@ TEST(CompositeTable, ServesTheRowsOfItsTablesInTheOrderAdded)
 TEST(CompositeTable, NestsAndRejectsTablesOfAnotherWidth)
 {
     ZBase::SmartPtrI<ZDb::CompositeTable> lInnerPtr(ZDb::CreateCompositeTable(nullptr));
-    lInnerPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("x", 1, 2)));
+    EXPECT_TRUE(lInnerPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("x", 1, 2))));
     ZBase::SmartPtrI<ZDb::CompositeTable> lOuterPtr(ZDb::CreateCompositeTable(nullptr));
-    lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("y", 1, 1)));
-    lOuterPtr->AddTable(lInnerPtr.Get());
+    EXPECT_TRUE(lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("y", 1, 1))));
+    EXPECT_TRUE(lOuterPtr->AddTable(lInnerPtr.Get()));
 
+    // The caller is told of a table that is not added; a table without
+    // rows has no width to differ in.
+    EXPECT_FALSE(lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("wide", 3, 1))));
+    EXPECT_TRUE(lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("wide", 3, 0))));
     std::size_t lBefore = ZBase::GetDebugReportCount();
     ZBase::SetDebugReportQuiet(true);
-    lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("wide", 3, 1)));
-    lOuterPtr->AddTable(lOuterPtr.Get());
+    EXPECT_FALSE(lOuterPtr->AddTable(lOuterPtr.Get()));
     EXPECT_TRUE(lOuterPtr->GetCell(0, 3).IsNull());
     ZBase::SetDebugReportQuiet(false);
-    EXPECT_EQ(ZBase::GetDebugReportCount() - lBefore, 3u);
+    EXPECT_EQ(ZBase::GetDebugReportCount() - lBefore, 2u);
 
     ASSERT_EQ(lOuterPtr->GetRowCount(), 3u);
     EXPECT_EQ(Text(*lOuterPtr, 0, 0), "y:0:0");

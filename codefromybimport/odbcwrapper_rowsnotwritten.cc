@@ -1,0 +1,95 @@
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
+
+#include <atomic>
+#include <cwctype>
+#include <iostream>
+
+#include "codefromybimport/odbcwrapper.h"
+#include "sqltest/modulemain.h"
+
+namespace ZSQLTEST
+{
+namespace
+{
+// Since the program started; any thread adds, the SQL run reads at its end.
+std::atomic<std::uint64_t> gGivenUp{0};
+std::atomic<std::uint64_t> gRefused{0};
+std::atomic<std::uint64_t> gOutcomeUnknown{0};
+std::atomic<std::uint64_t> gUpdated{0};
+
+bool IsUpdateText(const std::wstring& irSQL)
+{
+    std::size_t lStart = irSQL.find_first_not_of(L" \t\r\n");
+    if (lStart == std::wstring::npos || irSQL.size() - lStart < 7) return false;
+    static const wchar_t kUpdate[] = L"update ";
+    for (std::size_t i = 0; i < 7; ++i)
+        if (static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(irSQL[lStart + i]))) != kUpdate[i])
+            return false;
+    return true;
+}
+
+void PrintAndLog(RowLoss iLoss, std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable)
+{
+    const std::wstring lAttempts = std::to_wstring(ODBCWrapper::kRetryAttempts);
+    const wchar_t* lpcFor = iIsTable ? L" rows for the table " : L" rows of the statement ";
+    switch (iLoss)
+    {
+        case RowLoss::GivenUp:
+            std::wcout << L"Gave up " << iRowCount << lpcFor << irWhat << L" after " << lAttempts
+                       << L" failed attempts." << std::endl;
+            if (iIsTable)
+                YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows for the table %2 after %3 failed attempts.",
+                               iRowCount, irWhat, lAttempts);
+            else
+                YB_LOG_MESSAGE(mYbImportErrorRouter, L"Gave up %1 rows of the statement %2 after %3 failed attempts.",
+                               iRowCount, irWhat, lAttempts);
+            break;
+        case RowLoss::Refused:
+            if (iIsTable)
+                YB_LOG_MESSAGE(mYbImportErrorRouter,
+                               L"%1 rows for the table %2 were not written: the database refused them.", iRowCount,
+                               irWhat);
+            else
+                YB_LOG_MESSAGE(mYbImportErrorRouter,
+                               L"%1 rows of the statement %2 were not written: the database refused them.", iRowCount,
+                               irWhat);
+            break;
+        case RowLoss::OutcomeUnknown:
+            std::wcout << iRowCount << lpcFor << irWhat
+                       << L" are counted as not written: the connection was lost before the database answered, and "
+                          L"whether they were written could not be found out."
+                       << std::endl;
+            if (iIsTable)
+                YB_LOG_MESSAGE(mYbImportErrorRouter,
+                               L"%1 rows for the table %2 are counted as not written: the connection was lost before "
+                               L"the database answered, and whether they were written could not be found out.",
+                               iRowCount, irWhat);
+            else
+                YB_LOG_MESSAGE(mYbImportErrorRouter,
+                               L"%1 rows of the statement %2 are counted as not written: the connection was lost "
+                               L"before the database answered, and whether they were written could not be found out.",
+                               iRowCount, irWhat);
+            break;
+    }
+}
+}  // namespace
+
+void ReportRowsNotWritten(RowLoss iLoss, std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable)
+{
+    if (iRowCount == 0) return;
+    PrintAndLog(iLoss, iRowCount, irWhat, iIsTable);
+    if (!iIsTable && IsUpdateText(irWhat))
+        gUpdated += iRowCount;
+    else if (iLoss == RowLoss::GivenUp)
+        gGivenUp += iRowCount;
+    else if (iLoss == RowLoss::Refused)
+        gRefused += iRowCount;
+    else
+        gOutcomeUnknown += iRowCount;
+}
+
+ODBCWrapper::RowsNotWritten_t ODBCWrapper::GetRowsNotWritten()
+{
+    return RowsNotWritten_t{gGivenUp.load(), gRefused.load(), gOutcomeUnknown.load(), gUpdated.load()};
+}
+}  // namespace ZSQLTEST
