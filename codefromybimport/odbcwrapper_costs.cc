@@ -5,13 +5,12 @@
 #include <iostream>
 
 #include "codefromybimport/odbcwrapper_state.h"
+#include "sqltest/resultfile.h"
 
 namespace ZSQLTEST
 {
 namespace
 {
-const char kResultFile[] = "KestrumResult.xls";
-
 double Seconds(std::uint32_t iMilliseconds)
 {
     return static_cast<double>(iMilliseconds) * 1.0 / 1000.0;
@@ -34,7 +33,7 @@ std::uint32_t ODBCWrapper::PrintOperationCosts()
     OperationCosts_t lSums;
     for (const ODBCWrapper* lpConn : gFreeConnectionPool) AddCosts(lSums, *lpConn);
     for (const ODBCWrapper* lpConn : gCheckedOutConnectionPool) AddCosts(lSums, *lpConn);
-    return ReportOperationCosts(lSums, std::wcout, kResultFile);
+    return ReportOperationCosts(lSums, std::wcout, kResultFileName);
 }
 
 std::uint32_t ODBCWrapper::ReportOperationCosts(const OperationCosts_t& irCosts, std::wostream& irConsole,

@@ -3,11 +3,11 @@
 #include <json/reader.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <sstream>
 
+#include "codefromybimport/endprocess.h"
 #include "codefromybimport/odbcwrapper.h"
 #include "common/base/defines/strongptr.h"
 #include "filesystem/readablefile.h"
@@ -37,7 +37,7 @@ const std::size_t kMaxSQLTypesLength = 255;
 [[noreturn]] void EndWithReadError()
 {
     std::wcout << L"Config file read error: Please check the file!!" << std::endl;
-    std::exit(4);
+    EndProcess(4);
 }
 
 std::set<std::string> SplitTableList(std::string iList)
