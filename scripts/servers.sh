@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Starts or stops the test servers and writes the file the tests read.
 #
-#   scripts/servers.sh up|down [pg|mariadb|all]     (default: all)
+#   scripts/servers.sh up|down [pg|mariadb|mongo|all]     (default: all)
 #   source "${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}/env.sh"
 #
-# `up` checks the ODBC drivers, starts the servers (both at once) and writes
-# env.sh; `down` stops them. env.sh always describes the servers that run
+# These are all the servers of the tests: PostgreSQL, MariaDB and the three
+# MongoDB wire-protocol test servers (scripts/mongo-server.sh). `up` checks
+# the ODBC drivers, starts the servers (all at once) and writes env.sh;
+# `down` stops them. env.sh always describes the servers that run
 # afterwards, and is removed when none runs. Install the packages first with
-# scripts/install-deps.sh servers.
+# scripts/install-deps.sh servers and scripts/install-deps.sh node.
 #
 # env.sh exports KESTRUM_SERVERS_DIR, KESTRUM_TEST_PASSWORD and ODBCSYSINI (a
 # private driver registry with the drivers' own logs off), and per server:
@@ -21,6 +23,8 @@
 #     (mariadb client command line of the administrator, over the socket),
 #     KESTRUM_MARIADB_ADMIN_ODBC, KESTRUM_MARIADB_SOCKET, KESTRUM_MARIADB_CTL,
 #     KESTRUM_MARIADB_LOG.
+#   MongoDB: KESTRUM_MONGO_TEST_SERVERS (the folder whose old/, modern/ and
+#     closing/ hold each server's port file), KESTRUM_MONGO_CTL.
 # The admin paths work for root (as in CI) or for the user who started them.
 set -euo pipefail
 
@@ -42,7 +46,7 @@ export_lines() {
     done
 }
 
-usage() { die "usage: servers.sh up|down [pg|mariadb|all]"; }
+usage() { die "usage: servers.sh up|down [pg|mariadb|mongo|all]"; }
 
 # A value inside an ODBC connection string: braced when it holds a character
 # that would end or open an attribute.
@@ -89,6 +93,12 @@ mariadb_exports() {
         KESTRUM_MARIADB_LOG "$dir/server.log"
 }
 
+mongo_exports() {
+    export_lines \
+        KESTRUM_MONGO_TEST_SERVERS "$KESTRUM_SERVERS_DIR/mongo" \
+        KESTRUM_MONGO_CTL "$SCRIPT_DIR/mongo-server.sh"
+}
+
 # A private copy of the driver registry with psqlODBC's communication and
 # debug logs off: the Debian package registers the driver with CommLog=1,
 # which leaves a log file behind for every process that connects.
@@ -102,10 +112,11 @@ write_driver_registry() {
 }
 
 write_env_file() {
-    local pg_up=false mariadb_up=false
+    local pg_up=false mariadb_up=false mongo_up=false
     "$SCRIPT_DIR/pg-server.sh" status >/dev/null 2>&1 && pg_up=true
     "$SCRIPT_DIR/mariadb-server.sh" status >/dev/null 2>&1 && mariadb_up=true
-    if ! $pg_up && ! $mariadb_up; then
+    "$SCRIPT_DIR/mongo-server.sh" status >/dev/null 2>&1 && mongo_up=true
+    if ! $pg_up && ! $mariadb_up && ! $mongo_up; then
         rm -f "$ENV_FILE"
         return
     fi
@@ -118,6 +129,7 @@ write_env_file() {
             ODBCSYSINI "$KESTRUM_SERVERS_DIR/odbc"
         if $pg_up; then pg_exports; fi
         if $mariadb_up; then mariadb_exports; fi
+        if $mongo_up; then mongo_exports; fi
     } >"$tmp"
     chmod 0644 "$tmp"
     mv -f "$tmp" "$ENV_FILE"
@@ -149,7 +161,8 @@ action=${1:-}
 case "${2:-all}" in
     pg)      servers=(pg) ;;
     mariadb) servers=(mariadb) ;;
-    all)     servers=(pg mariadb) ;;
+    mongo)   servers=(mongo) ;;
+    all)     servers=(pg mariadb mongo) ;;
     *)       usage ;;
 esac
 

@@ -2,6 +2,7 @@
 # Starts or stops one instance of the MongoDB wire-protocol test server.
 #   run.sh start [server flags]   prints the port; writes $dir/env.sh
 #   run.sh stop                   harmless when nothing runs
+#   run.sh status                 prints the port; fails when it does not run
 # The instance lives in ${KESTRUM_MONGO_DIR:-/tmp/kestrum-mongo} (pid, port,
 # env.sh, server.log): give each instance its own folder to run several.
 set -euo pipefail
@@ -95,8 +96,14 @@ stop() {
   rm -f "$dir/pid" "$dir/port" "$dir/env.sh"
 }
 
+status() {
+  running_pid >/dev/null && [[ -s $dir/port ]] && port_answers "$(<"$dir/port")" || return 3
+  cat "$dir/port"
+}
+
 case ${1:-} in
   start) shift; start "$@" ;;
   stop) stop ;;
-  *) echo "usage: $0 start [server flags] | stop" >&2; exit 2 ;;
+  status) status ;;
+  *) echo "usage: $0 start [server flags] | stop | status" >&2; exit 2 ;;
 esac

@@ -14,10 +14,11 @@ namespace TestSupport
 {
 namespace
 {
+// Empty when the servers' variable is not set.
 std::string ServersFolder()
 {
     const char* lpcFolder = std::getenv("KESTRUM_MONGO_TEST_SERVERS");
-    return lpcFolder && *lpcFolder ? lpcFolder : KESTRUM_MONGO_TEST_SERVERS_DEFAULT;
+    return lpcFolder ? lpcFolder : "";
 }
 
 const char* FolderName(MongoServerKind iKind)
@@ -76,6 +77,7 @@ bool Answers(const std::string& irAddress)
 
 std::string MongoServerAddress(MongoServerKind iKind)
 {
+    if (ServersFolder().empty()) return std::string();
     std::ifstream lPortFile(ServersFolder() + "/" + FolderName(iKind) + "/port");
     std::string lPort;
     if (!(lPortFile >> lPort)) return std::string();
@@ -85,8 +87,11 @@ std::string MongoServerAddress(MongoServerKind iKind)
 
 std::string HowToStartMongoServers()
 {
-    return "The MongoDB test servers are not running; start them with tests/mongo/servers.sh start " + ServersFolder() +
-           " (ctest -L mongo starts them itself).";
+    if (ServersFolder().empty())
+        return "KESTRUM_MONGO_TEST_SERVERS is not set: start the servers with scripts/servers.sh up and source "
+               "${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}/env.sh";
+    return "The MongoDB test servers in " + ServersFolder() +
+           " do not answer: start them with scripts/servers.sh up (or scripts/mongo-server.sh start)";
 }
 
 std::string TestNamespace()

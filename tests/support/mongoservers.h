@@ -1,7 +1,8 @@
 // The MongoDB test servers of these tests and a plain libmongoc client to
-// look into them. tests/mongo/servers.sh starts the servers (ctest does it
-// as the fixture mongo_servers); each one writes its port to
-// <servers folder>/<name>/port.
+// look into them. scripts/servers.sh starts the servers with the SQL ones
+// and names their folder in env.sh (KESTRUM_MONGO_TEST_SERVERS); each one
+// writes its port to <folder>/<name>/port. A test skips when its server
+// does not answer.
 #pragma once
 
 #include <json/json.h>
