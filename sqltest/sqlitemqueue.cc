@@ -1,89 +1,95 @@
-// The item queue between the writer threads, which add generated batches,
-// and the reader threads, which take the newest item; and the operations by
-// which both kinds of thread count themselves off.
-#include <iostream>
-#include <iterator>
+#include "sqltest/sqlitemqueue.h"
 
-#include "sqltest/modulemain.h"
-#include "sqltest/sqltestappimpl.h"
-#include "sqltest/sqlwarehouse.h"
-#include "zbase/process.h"
+#include <chrono>
+#include <iterator>
+#include <mutex>
 
 namespace ZSQLTEST
 {
 namespace
 {
-// Writers wait while the queue holds more items than this.
-constexpr std::size_t kQueueWaitThreshold = 10000;
+std::chrono::milliseconds Milliseconds(int iMilliseconds)
+{
+    return std::chrono::milliseconds(iMilliseconds > 0 ? iMilliseconds : 0);
+}
 }  // namespace
 
-bool SQLTestAppImpl::IsSQLQueueFull()
+bool SQLItemQueue::IsFull() const
 {
-    ZSynch::RWLock::ReadSmartLock lLock(*mSQLItemLock);
-    return mSQLItemQueue.size() > kQueueWaitThreshold;
+    std::shared_lock<std::shared_mutex> lLock(mLock);
+    return mItems.size() > kWaitThreshold;
 }
 
-bool SQLTestAppImpl::AddSQLItems(int iThreadIndex, std::int64_t iSequence)
+std::size_t SQLItemQueue::Size() const
 {
-    // The test and the append are separate lock scopes: writers that pass
-    // the test together each append their whole batch.
-    while (IsSQLQueueFull())
+    std::shared_lock<std::shared_mutex> lLock(mLock);
+    return mItems.size();
+}
+
+bool SQLItemQueue::WaitWhileFull() const
+{
+    std::shared_lock<std::shared_mutex> lLock(mLock);
+    while (mItems.size() > kWaitThreshold)
     {
-        if (mReadersEnded) return false;
-        ZBase::Sleep(mFullQueueWaitMs);
+        if (mNoReaderLeft) return false;
+        mWritersWake.wait_for(lLock, Milliseconds(mWaits.mFullQueueWaitMs));
     }
-
-    std::vector<SQLItem> lSQLItemVect;
-    GenerateSQLItems(iThreadIndex, iSequence, mEachInsertSQLTableSize, mQueueSQLTypes, lSQLItemVect);
-
-    ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
-    mSQLItemQueue.insert(mSQLItemQueue.end(), std::make_move_iterator(lSQLItemVect.begin()),
-                         std::make_move_iterator(lSQLItemVect.end()));
     return true;
 }
 
-void SQLTestAppImpl::FetchSQLItem(std::vector<SQLItem>& irItems)
+void SQLItemQueue::Append(std::vector<SQLItem>&& irItems)
 {
-    ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
-    if (mSQLItemQueue.empty()) return;
-    // One item per call, the most recently added.
-    irItems.push_back(std::move(mSQLItemQueue.back()));
-    mSQLItemQueue.pop_back();
+    if (irItems.empty()) return;
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    mItems.insert(mItems.end(), std::make_move_iterator(irItems.begin()), std::make_move_iterator(irItems.end()));
+    mReadersWake.notify_all();
 }
 
-void SQLTestAppImpl::ServerThreadStopped(int iThreadIndex)
+void SQLItemQueue::TakeNewest(std::vector<SQLItem>& irItems)
 {
-    ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
-    --mRunningServerThreads;
-    std::wcout << L"ServerThread: #" << iThreadIndex << L" stop running\n";
-    YB_LOG_MESSAGE(mYbImportInfoRouter, L"ServerThread: #%1 stop running", iThreadIndex);
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    if (mItems.empty()) return;
+    irItems.push_back(std::move(mItems.back()));
+    mItems.pop_back();
+    // The size falls one at a time, so every way from full to not full
+    // passes through this fetch: no waiting writer is missed.
+    if (mItems.size() == kWaitThreshold) mWritersWake.notify_all();
 }
 
-void SQLTestAppImpl::ClientThreadStopped(int iThreadIndex)
+bool SQLItemQueue::IdleReaderStep(ZSynch::CriticalSection::SmartLock& irCountLock, bool iWriterRuns)
 {
-    ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
-    --mRunningClientThreads;
-    std::wcout << L"--ClientThread: #" << iThreadIndex << L" stop running\n";
-    YB_LOG_MESSAGE(mYbImportInfoRouter, L"ClientThread: #%1  stop running", iThreadIndex);
-}
-
-bool SQLTestAppImpl::TryStopClientThread(int iThreadIndex)
-{
-    {
-        ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
-        if (mRunningServerThreads <= 0)
-        {
-            --mRunningClientThreads;
-            std::wcout << L"--ClientThread: #" << iThreadIndex << L" stop running\n";
-            YB_LOG_MESSAGE(mYbImportInfoRouter, L"ClientThread: #%1  stop running", iThreadIndex);
-            return true;
-        }
-    }
-    // A writer still runs. The pause comes after the lock is released: an
-    // idle reader that paused under it would take it again at once, before
-    // a woken waiter can, and so keep the writers from counting themselves
-    // off and the SQL run from reading the counts.
-    ZBase::Sleep(mIdleReaderPauseMs);
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    if (mItems.empty() && !iWriterRuns) return true;
+    // Released only now: the last writer's stop, which wakes the readers
+    // under the thread-count lock, comes after this reader waits.
+    irCountLock.Unlock();
+    if (mItems.empty()) mReadersWake.wait_for(lLock, Milliseconds(mWaits.mIdleReaderWaitMs));
     return false;
+}
+
+void SQLItemQueue::WakeIdleReaders()
+{
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    mReadersWake.notify_all();
+}
+
+void SQLItemQueue::WaitForReaderStop(ZSynch::CriticalSection::SmartLock& irCountLock)
+{
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    irCountLock.Unlock();
+    mRunWake.wait_for(lLock, Milliseconds(mWaits.mRunWaitMs));
+}
+
+void SQLItemQueue::WakeRun()
+{
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    mRunWake.notify_all();
+}
+
+void SQLItemQueue::SetNoReaderLeft(bool iNoReaderLeft)
+{
+    std::unique_lock<std::shared_mutex> lLock(mLock);
+    mNoReaderLeft = iNoReaderLeft;
+    if (iNoReaderLeft) mWritersWake.notify_all();
 }
 }  // namespace ZSQLTEST

@@ -15,7 +15,6 @@
 #include "sqltest/resultfile.h"
 #include "sqltest/serverthread.h"
 #include "sqltest/sqltestappimpl.h"
-#include "zbase/process.h"
 #include "zbase/processclock.h"
 
 namespace ZSQLTEST
@@ -57,6 +56,12 @@ ClientThread* SQLTestAppImpl::CreateClientThread(int iThreadIndex, int iDuration
 
 void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
 {
+    // The threads of an earlier run on this object end first: its writers
+    // still read the catalog that the selection rebuilds, and one waiting on
+    // a full queue ends only while no reader is left, which this run resets.
+    delete[] mThreadPtrs;
+    mThreadPtrs = nullptr;
+
     SelectTestTables();
     if (gTableMetadata.empty())
     {
@@ -88,10 +93,7 @@ void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
     const int lClientSlots = lClientThreadsCount > 0 ? lClientThreadsCount : 0;
     mRunningClientThreads = 0;
     mRunningServerThreads = 0;
-    mReadersEnded = false;
-    // The handles of an earlier run on this object: deleting them waits for
-    // those threads, which have ended or end by their own limits.
-    delete[] mThreadPtrs;
+    mSQLItemQueue.SetNoReaderLeft(false);
     mThreadPtrs = new ThreadPtr[lServerSlots + lClientSlots];
 
     std::wcout << L"\nTotal number of ServerThreads is: " << lServerThreadsCount
@@ -159,17 +161,17 @@ void SQLTestAppImpl::Run(bool iAutoConfirm, const char* ipcMode)
         }
     }
 
-    // Polling, not waiting for a signal: a reader's stop cannot be missed.
     // A reader ends when the queue is empty and no writer runs, or when it
-    // fails.
-    for (bool lDone = false; !lDone;)
+    // fails; the last one's stop wakes this wait, which otherwise looks
+    // again after a bounded step.
+    for (;;)
     {
-        ZBase::Sleep(static_cast<unsigned>(mRunPollMs));
         ZSynch::CriticalSection::SmartLock lLock(*mThreadCountLock);
-        lDone = mRunningClientThreads <= 0;
+        if (mRunningClientThreads <= 0) break;
+        mSQLItemQueue.WaitForReaderStop(lLock);
     }
     // Writers still waiting on a full queue end instead of waiting for ever.
-    mReadersEnded = true;
+    mSQLItemQueue.SetNoReaderLeft(true);
 
     ODBCWrapper::FinalFlush();
 

@@ -30,9 +30,7 @@ ZBase::ReturnPtrI<SQLTestApp> CreateSQLTestApp(const std::wstring& irConfigPath)
 }
 
 SQLTestAppImpl::SQLTestAppImpl(const std::wstring& irConfigPath)
-    : mThreadCountLock(ZSynch::CreateCriticalSection(ZSynch::LOCK_STACK_CATEGORY_DEFAULT)),
-      mnReferenceCount(0),
-      mSQLItemLock(ZSynch::CreateRWLock(ZSynch::LOCK_STACK_CATEGORY_DEFAULT))
+    : mThreadCountLock(ZSynch::CreateCriticalSection(ZSynch::LOCK_STACK_CATEGORY_DEFAULT)), mnReferenceCount(0)
 {
     mTestConfigPtr = GetSQLTestConfig(irConfigPath);
     const SQLTestConfig& lConfig = *mTestConfigPtr;

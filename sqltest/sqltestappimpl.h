@@ -2,15 +2,14 @@
 // share (operation counters, running-thread counts) and the two runs.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
 #include "sqltest/sqlitem.h"
+#include "sqltest/sqlitemqueue.h"
 #include "sqltest/sqltestapp.h"
 #include "sqltest/sqltestconfig.h"
 #include "zbase/returnstrings.h"
@@ -62,11 +61,15 @@ public:
     // The whole TestDataFile; empty when it cannot be read.
     std::string GetTestDataFileContent() const;
 
-    // The item queue (sqlitemqueue.cc). Writers add a generated batch,
-    // waiting while more than 10000 items are queued; readers take the
-    // newest item. The stop operations count the threads off under
-    // mThreadCountLock. AddSQLItems returns false, adding nothing, when the
-    // queue is full and no reader is left to take from it: the writer ends.
+    // The item queue's operations (sqltestappimpl_queue.cc), forwarded to
+    // mSQLItemQueue. Writers add a generated batch, waiting while more than
+    // 10000 items are queued; readers take the newest item. The stop
+    // operations count the threads off under mThreadCountLock. AddSQLItems
+    // returns false, adding nothing, when the queue is full and no reader is
+    // left to take from it: the writer ends. TryStopClientThread stops a
+    // reader only when, under the thread-count and queue locks, no writer
+    // runs and the queue is empty; otherwise it waits for work at most
+    // 1000 ms.
     bool IsSQLQueueFull();
     bool AddSQLItems(int iThreadIndex, std::int64_t iSequence);
     void FetchSQLItem(std::vector<ZSQLTEST::SQLItem>& irItems);
@@ -99,6 +102,9 @@ public:
 protected:
     using ThreadPtr = ZBase::StrongPtr<ZSynch::Thread, ZBase::DeleteC<ZSynch::Thread>>;
 
+    // Lowers the running-reader count and says so; under mThreadCountLock.
+    void CountOffClientThread(int iThreadIndex);
+
     // The thread objects of the SQL run; tests put their own in.
     virtual ServerThread* CreateServerThread(int iThreadIndex, int iGenerateIDsCount, int iDurationSeconds);
     virtual ClientThread* CreateClientThread(int iThreadIndex, int iDurationSeconds);
@@ -130,23 +136,9 @@ protected:
     ZSynch::AtomicLong mUpdateCount;
     ZSynch::AtomicLong mScriptInsertCount;
     ZSynch::AtomicLong mCopyCount;
-    // Guards the SQL run's item queue: shared for its size, exclusive to
-    // append or take.
-    ZBase::StrongPtr<ZSynch::RWLock, ZBase::DisposeC<ZSynch::RWLock>> mSQLItemLock;
-    // Items by value, newest at the back; guarded by mSQLItemLock. Writer
-    // threads append, reader threads take.
-    std::deque<ZSQLTEST::SQLItem> mSQLItemQueue;
-    // The pauses of AddSQLItems (per test of a full queue) and of
-    // TryStopClientThread (while a writer still runs). Tests shorten them
-    // before any thread starts; the threads only read them.
-    int mFullQueueWaitMs = 10000;
-    int mIdleReaderPauseMs = 1000;
-    // The SQL run's wait between two looks at the running readers; read by
-    // the run on the main thread only. Tests shorten it.
-    int mRunPollMs = 2000;
-    // Set by the SQL run once no reader thread runs any more (reset when a
-    // run starts); read by writers waiting on a full queue, which would
-    // otherwise wait for ever and keep the run's end waiting for them.
-    std::atomic<bool> mReadersEnded{false};
+    // The SQL run's item queue with its own lock and waits
+    // (sqlitemqueue.h); writer threads append, reader threads take, the run
+    // waits there for its readers' end.
+    SQLItemQueue mSQLItemQueue;
 };
 }  // namespace ZSQLTEST

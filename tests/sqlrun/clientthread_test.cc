@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/sqlrun/unit_app.h"
+#include "tests/support/finishwithin.h"
 
 namespace
 {
@@ -82,23 +83,29 @@ TEST_F(Reader, AFailureEndsTheReaderWithOneStop)
               L"Unrecoverable error in client thread #1. Shut down the thread.\n");
 }
 
-// Idle readers pause between their looks at the writers without holding
-// the thread-count lock, so the last writer can count itself off (and the
-// run read the counts) while they wait; then they all stop.
+// Idle readers wait for work without holding the thread-count lock, so the
+// last writer can count itself off (and the run read the counts) while they
+// wait; its stop wakes them, and they all stop, long before their pause
+// would have ended.
 TEST_F(Reader, IdleReadersLetTheLastWriterCountItselfOff)
 {
     constexpr int kReaders = 4;
     mAppPtr->mRunningServerThreads = 1;
     mAppPtr->mRunningClientThreads = kReaders;
-    mAppPtr->mIdleReaderPauseMs = 20;
+    mAppPtr->SetWaits({.mIdleReaderWaitMs = TestSupport::kInjectedPauseMs});
     std::vector<ZBase::SmartPtrI<ClientThread>> lReaderPtrs;
     for (int lIndex = 0; lIndex < kReaders; ++lIndex)
         lReaderPtrs.emplace_back(new ClientThread(lIndex, 0, ZDataType::DateTime::NowUTC(), mAppPtr.Get()));
     std::vector<std::thread> lReaders;
     for (auto& lReaderPtr : lReaderPtrs) lReaders.emplace_back([&lReaderPtr] { lReaderPtr->Run(); });
+    // Gives every reader time to find the queue empty and start waiting.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    mAppPtr->ServerThreadStopped(0);
-    for (std::thread& lReader : lReaders) lReader.join();
+    TestSupport::FinishWithin(TestSupport::kWakeUpBound, "the last writer's stop and the idle readers' end",
+                              [&]
+                              {
+                                  mAppPtr->ServerThreadStopped(0);
+                                  for (std::thread& lReader : lReaders) lReader.join();
+                              });
 
     EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
     EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);

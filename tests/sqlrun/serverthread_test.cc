@@ -119,11 +119,10 @@ TEST_F(Writer, EndsWhenTheQueueIsFullAndNoReaderIsLeft)
 {
     ZBase::SmartPtrI<ZDb::Table> lTablePtr;
     for (int i = 0; i < 10001; ++i) mAppPtr->Push(SQLItem(ZBase::SQLWString(u"select 1"), lTablePtr, 0, {}));
-    mAppPtr->mFullQueueWaitMs = 1;
     ZBase::SmartPtrI<ServerThread> lWriterPtr(new ServerThread(0, 0, 0, ZDataType::DateTime::NowUTC(), mAppPtr.Get()));
     std::thread lWriter([&lWriterPtr] { lWriterPtr->Run(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    mAppPtr->mReadersEnded = true;
+    mAppPtr->mSQLItemQueue.SetNoReaderLeft(true);
     lWriter.join();
 
     EXPECT_EQ(mAppPtr->QueueSize(), 10001u);

@@ -17,6 +17,7 @@
 #include "tests/sqlrun/sqlrun_support.h"
 #include "tests/support/connectionpool.h"
 #include "tests/support/files.h"
+#include "tests/support/finishwithin.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
 
@@ -32,9 +33,15 @@ using TestSupport::CountOccurrences;
 class InProcessApp : public ZSQLTEST::SQLTestAppImpl
 {
 public:
-    using SQLTestAppImpl::mIdleReaderPauseMs;
-    using SQLTestAppImpl::mRunPollMs;
     using SQLTestAppImpl::SQLTestAppImpl;
+
+    void SetWaits(const ZSQLTEST::SQLItemQueue::WaitSettings_t& irWaits) { mSQLItemQueue.SetWaitSettings(irWaits); }
+    // Items that no reader executes (a kind it leaves alone).
+    void PushIdleItems(std::size_t iCount)
+    {
+        mSQLItemQueue.Append(
+            std::vector<ZSQLTEST::SQLItem>(iCount, ZSQLTEST::SQLItem(ZBase::SQLWString(u"x"), nullptr, 3, {})));
+    }
 
     // The writer whose creation fails, -1 for none.
     int mFailingWriter = -1;
@@ -85,8 +92,21 @@ protected:
     {
         TestSupport::WriteConfiguration(mDirectory.FilePath("config.json"), Configuration(irConfig));
         mAppPtr = new InProcessApp(ZBase::UTF8ToWideChar(mDirectory.FilePath("config.json")).str());
-        mAppPtr->mRunPollMs = 10;
-        mAppPtr->mIdleReaderPauseMs = 10;
+        mAppPtr->SetWaits({.mIdleReaderWaitMs = 10, .mRunWaitMs = 10});
+    }
+
+    // A "paraccel" run of one writer whose steps make one INSERT item, on a
+    // fresh test table; two readers and two connections.
+    RunConfig_t OneWriterInsertRun()
+    {
+        const std::string lTable = TablePrefix() + "_a";
+        CreateRunTable(lTable);
+        return RunConfig_t{.mDBType = "paraccel",
+                           .mTestTableList = lTable,
+                           .mSQLTypes = "1,0,0,0",
+                           .mServerThreads = 1,
+                           .mClientThreads = 2,
+                           .mConnections = 2};
     }
 
     std::string Log()
@@ -170,6 +190,39 @@ TEST_P(InProcessRun, TruncateTestTablesAsksAndProceedsOnlyOnYes)
     EXPECT_EQ(CountRows(lFirst), 0);
     EXPECT_EQ(CountRows(lSecond), 0);
     EXPECT_NE(Log().find("Finish truncate table"), std::string::npos);
+}
+
+// The run's wait ends when its last reader stops, not at its next look.
+TEST_P(InProcessRun, RunNoticesTheLastReadersStopAtOnce)
+{
+    RunConfig_t lConfig = OneWriterInsertRun();
+    lConfig.mGenerateIDsCount = 2;
+    MakeApp(lConfig);
+    mAppPtr->SetWaits({.mIdleReaderWaitMs = 10, .mRunWaitMs = TestSupport::kInjectedPauseMs});
+
+    TestSupport::FinishWithin(TestSupport::kWakeUpBound, "a run whose readers have all stopped",
+                              [&] { mAppPtr->Run(false, ""); });
+    EXPECT_EQ(CountRows(lConfig.mTestTableList), 2 * lConfig.mRowsPerItem);
+}
+
+// A first run without readers leaves its writer waiting on a full queue; a
+// second run on the same object must let that writer end before it starts
+// anew, instead of waiting for it for ever.
+TEST_P(InProcessRun, ASecondRunAfterAFirstWithNoReadersReturns)
+{
+    // A writer without a count limit, no reader.
+    RunConfig_t lConfig = OneWriterInsertRun();
+    lConfig.mClientThreads = 0;
+    lConfig.mGenerateIDsCount = 0;
+    lConfig.mDurationSeconds = 3600;
+    MakeApp(lConfig);
+    mAppPtr->SetWaits({.mFullQueueWaitMs = TestSupport::kInjectedPauseMs});
+    mAppPtr->PushIdleItems(10001);
+
+    mAppPtr->Run(false, "");
+    TestSupport::FinishWithin(TestSupport::kWakeUpBound, "a second run after a first with no readers",
+                              [&] { mAppPtr->Run(false, ""); });
+    EXPECT_EQ(CountRows(lConfig.mTestTableList), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, InProcessRun, testing::Values(TestSupport::kPostgres),

@@ -24,23 +24,10 @@ std::wstring ConfigPath()
 
 const char* const kTestTableList = "Orders, items,t";
 
-std::size_t UnitApp::QueueSize()
-{
-    ZSynch::RWLock::ReadSmartLock lLock(*mSQLItemLock);
-    return mSQLItemQueue.size();
-}
-
-void UnitApp::Push(const ZSQLTEST::SQLItem& irItem)
-{
-    ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
-    mSQLItemQueue.push_back(irItem);
-}
-
 void UnitAppTest::SetUp()
 {
     mAppPtr = new UnitApp(ConfigPath());
-    mAppPtr->mFullQueueWaitMs = 1;
-    mAppPtr->mIdleReaderPauseMs = 1;
+    mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = 1, .mRunWaitMs = 1});
     mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
 }
 

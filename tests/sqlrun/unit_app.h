@@ -19,22 +19,21 @@ class UnitApp : public ZSQLTEST::SQLTestAppImpl
 public:
     using SQLTestAppImpl::mCopyCount;
     using SQLTestAppImpl::mEachInsertSQLTableSize;
-    using SQLTestAppImpl::mFullQueueWaitMs;
-    using SQLTestAppImpl::mIdleReaderPauseMs;
     using SQLTestAppImpl::mInsertCount;
     using SQLTestAppImpl::mInsertRowCount;
     using SQLTestAppImpl::mQueueSQLTypes;
-    using SQLTestAppImpl::mReadersEnded;
     using SQLTestAppImpl::mRunningClientThreads;
     using SQLTestAppImpl::mRunningServerThreads;
     using SQLTestAppImpl::mSelectCount;
+    using SQLTestAppImpl::mSQLItemQueue;
     using SQLTestAppImpl::mThreadPtrs;
     using SQLTestAppImpl::mUpdateCount;
     using SQLTestAppImpl::SQLTestAppImpl;
     using SQLTestAppImpl::ThreadPtr;
 
-    std::size_t QueueSize();
-    void Push(const ZSQLTEST::SQLItem& irItem);
+    std::size_t QueueSize() { return mSQLItemQueue.Size(); }
+    void Push(const ZSQLTEST::SQLItem& irItem) { mSQLItemQueue.Append({irItem}); }
+    void SetWaits(const ZSQLTEST::SQLItemQueue::WaitSettings_t& irWaits) { mSQLItemQueue.SetWaitSettings(irWaits); }
 };
 
 // The configuration's TestTableList, lowered: items, orders and t.

@@ -16,6 +16,7 @@
 
 #include "sqltest/modulemain.h"
 #include "sqltest/sqltestappimpl.h"
+#include "tests/support/finishwithin.h"
 #include "tests/support/testcatalog.h"
 #include "zbase/textconversion.h"
 #include "zlog/router.h"
@@ -25,6 +26,9 @@ namespace
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
 using TestSupport::CellText;
+using TestSupport::FinishWithin;
+using TestSupport::kInjectedPauseMs;
+using TestSupport::kWakeUpBound;
 using TestSupport::TestCatalog;
 using TestSupport::ToSQL;
 using TestSupport::ToUTF8;
@@ -34,23 +38,17 @@ class QueueApp : public ZSQLTEST::SQLTestAppImpl
 {
 public:
     using SQLTestAppImpl::mEachInsertSQLTableSize;
-    using SQLTestAppImpl::mFullQueueWaitMs;
-    using SQLTestAppImpl::mIdleReaderPauseMs;
     using SQLTestAppImpl::mQueueSQLTypes;
     using SQLTestAppImpl::mRunningClientThreads;
     using SQLTestAppImpl::mRunningServerThreads;
     using SQLTestAppImpl::SQLTestAppImpl;
 
-    std::size_t QueueSize()
-    {
-        ZSynch::RWLock::ReadSmartLock lLock(*mSQLItemLock);
-        return mSQLItemQueue.size();
-    }
+    std::size_t QueueSize() { return mSQLItemQueue.Size(); }
     void Push(const SQLItem& irItem, std::size_t iCount = 1)
     {
-        ZSynch::RWLock::WriteSmartLock lLock(*mSQLItemLock);
-        for (std::size_t lIndex = 0; lIndex < iCount; ++lIndex) mSQLItemQueue.push_back(irItem);
+        mSQLItemQueue.Append(std::vector<SQLItem>(iCount, irItem));
     }
+    void SetWaits(const ZSQLTEST::SQLItemQueue::WaitSettings_t& irWaits) { mSQLItemQueue.SetWaitSettings(irWaits); }
 };
 
 std::wstring ConfigPath()
@@ -58,14 +56,29 @@ std::wstring ConfigPath()
     return TestSupport::WriteAppConfiguration("t", "1,1,1,1");
 }
 
+// For the life of the object, every writer step of the application makes
+// one INSERT item of one row, for the one test table "t".
+class OneInsertItemPerStep
+{
+public:
+    explicit OneInsertItemPerStep(QueueApp& irApp)
+    {
+        mCatalog.AddTable("t", {{"id", ZSQLTEST::TYPE_BIGINT}});
+        irApp.mQueueSQLTypes = {1, 0, 0, 0};
+        irApp.mEachInsertSQLTableSize = 1;
+    }
+
+private:
+    TestCatalog mCatalog;
+};
+
 class ItemQueue : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         mAppPtr = new QueueApp(ConfigPath());
-        mAppPtr->mFullQueueWaitMs = 1;
-        mAppPtr->mIdleReaderPauseMs = 1;
+        mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = 1, .mRunWaitMs = 1});
         mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
     }
     void TearDown() override { std::wcout.rdbuf(mpOldConsole); }
@@ -127,12 +140,12 @@ TEST_F(ItemQueue, AddSQLItemsAppendsOneGeneratedBatchInOrder)
     EXPECT_EQ(CellText(*lTaken[3].mTablePtr, 0, 1), "-84010");
 }
 
-TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFull)
+// A writer waits while the queue is full, and is woken by the fetch that
+// brings the queue down to the threshold, not by the end of its wait step.
+TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFullAndGoesOnOnceAReaderTakesAnItem)
 {
-    TestCatalog lCatalog;
-    lCatalog.AddTable("t", {{"id", ZSQLTEST::TYPE_BIGINT}});
-    mAppPtr->mQueueSQLTypes = {1, 0, 0, 0};
-    mAppPtr->mEachInsertSQLTableSize = 1;
+    const OneInsertItemPerStep lGenerator(*mAppPtr);
+    mAppPtr->SetWaits({.mFullQueueWaitMs = kInjectedPauseMs, .mIdleReaderWaitMs = 1});
     mAppPtr->Push(Select("s"), 10001);
 
     std::atomic<bool> lAdded{false};
@@ -142,18 +155,89 @@ TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFull)
             mAppPtr->AddSQLItems(0, 0);
             lAdded = true;
         });
-    // The writer keeps testing the queue and appends nothing meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Gives the writer time to find the queue full and start its wait step;
+    // it appends nothing meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(lAdded);
     EXPECT_EQ(mAppPtr->QueueSize(), 10001u);
 
     std::vector<SQLItem> lTaken;
-    mAppPtr->FetchSQLItem(lTaken);
-    lWriter.join();
+    FinishWithin(kWakeUpBound, "a writer on a queue brought down to the threshold",
+                 [&]
+                 {
+                     mAppPtr->FetchSQLItem(lTaken);
+                     lWriter.join();
+                 });
     EXPECT_TRUE(lAdded);
     ASSERT_EQ(mAppPtr->QueueSize(), 10001u);
     mAppPtr->FetchSQLItem(lTaken);
     EXPECT_EQ(lTaken.back().mSQLType, ZSQLTEST::SQL_INSERT);
+}
+
+// An idle reader waits for work while a writer runs, and is woken by the
+// writer's next batch, not by the end of its pause.
+TEST_F(ItemQueue, AnIdleReaderWakesForANewItem)
+{
+    const OneInsertItemPerStep lGenerator(*mAppPtr);
+    mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = kInjectedPauseMs});
+    mAppPtr->mRunningServerThreads = 1;
+    mAppPtr->mRunningClientThreads = 1;
+
+    std::atomic<int> lTaken{0};
+    std::thread lReader(
+        [&]
+        {
+            for (;;)
+            {
+                std::vector<SQLItem> lItems;
+                mAppPtr->FetchSQLItem(lItems);
+                if (!lItems.empty())
+                    ++lTaken;
+                else if (mAppPtr->TryStopClientThread(0))
+                    return;
+            }
+        });
+    // Gives the reader time to find the queue empty and start its pause.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FinishWithin(kWakeUpBound, "an idle reader given a new item",
+                 [&]
+                 {
+                     mAppPtr->AddSQLItems(0, 0);
+                     while (lTaken == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 });
+    // The writer's stop wakes the reader again, and it stops.
+    FinishWithin(kWakeUpBound, "an idle reader after the last writer's stop",
+                 [&]
+                 {
+                     mAppPtr->ServerThreadStopped(0);
+                     lReader.join();
+                 });
+    EXPECT_EQ(lTaken, 1);
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
+}
+
+// The reader's empty fetch comes just before the last writer appends its
+// batch and counts itself off: the reader must not stop with that batch
+// queued, or it is neither executed nor counted.
+TEST_F(ItemQueue, AReaderDoesNotStopWhileTheLastWriterLeftItems)
+{
+    const OneInsertItemPerStep lGenerator(*mAppPtr);
+    mAppPtr->mRunningServerThreads = 1;
+    mAppPtr->mRunningClientThreads = 1;
+
+    std::vector<SQLItem> lTaken;
+    mAppPtr->FetchSQLItem(lTaken);
+    ASSERT_TRUE(lTaken.empty());
+    mAppPtr->AddSQLItems(0, 0);
+    mAppPtr->ServerThreadStopped(0);
+
+    EXPECT_FALSE(mAppPtr->TryStopClientThread(0));
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 1);
+    mAppPtr->FetchSQLItem(lTaken);
+    ASSERT_EQ(lTaken.size(), 1u);
+    EXPECT_EQ(lTaken[0].mSQLType, ZSQLTEST::SQL_INSERT);
+    EXPECT_TRUE(mAppPtr->TryStopClientThread(0));
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
 }
 
 TEST_F(ItemQueue, TheStopOperationsCountTheThreadsOffAndSaySo)
