@@ -4,19 +4,12 @@
 // the URI asks for it: each operation goes to the server once.
 #pragma once
 
-#include <mongoc/mongoc.h>
-
-#include <memory>
 #include <string>
+
+#include "sqltest/mongo/mongohandles.h"
 
 namespace ZSQLTEST
 {
-struct MongoUriDeleter
-{
-    void operator()(mongoc_uri_t* ipUri) const { mongoc_uri_destroy(ipUri); }
-};
-using MongoUriPtr = std::unique_ptr<mongoc_uri_t, MongoUriDeleter>;
-
 // Null, with the reason in orError, for an address the driver cannot use.
 // The reason does not repeat the address (it may hold a password).
 MongoUriPtr MakeMongoUri(const std::string& irAddress, std::string& orError);

@@ -1,5 +1,7 @@
 #include "sqltest/mongo/mongoconnection.h"
 
+#include <utility>
+
 #include "sqltest/mongo/mongoaddress.h"
 #include "sqltest/mongo/mongodriver.h"
 #include "sqltest/mongo/mongoerror.h"
@@ -68,64 +70,57 @@ std::string ComposeErrorText(const bson_error_t& irError, const bson_t* ipReply)
 }
 }  // namespace
 
-MongoConnection::MongoConnection() : mpClient(NULL), mpCollection(NULL), mpBatchPointers(NULL), mBatchCapacity(0)
+MongoConnection::MongoConnection()
 {
     StartMongoDriver();
     mUpsertOptions.AppendBool("upsert", true);
 }
 
-MongoConnection::~MongoConnection()
+void MongoConnection::Disconnect()
 {
-    if (mpCollection) mongoc_collection_destroy(mpCollection);
-    if (mpClient) mongoc_client_destroy(mpClient);
-    delete[] mpBatchPointers;
+    mCollectionPtr.reset();
+    mCollectionNamespace.clear();
+    mClientPtr.reset();
 }
 
 bool MongoConnection::Connect(const std::string& irAddress, std::string& orError)
 {
-    if (mpCollection) mongoc_collection_destroy(mpCollection);
-    if (mpClient) mongoc_client_destroy(mpClient);
-    mpCollection = NULL;
-    mpClient = NULL;
-    mCollectionNamespace.clear();
-
+    Disconnect();
     MongoUriPtr lUriPtr = MakeMongoUri(irAddress, orError);
     if (!lUriPtr) return false;
-    mongoc_client_t* lpClient = mongoc_client_new_from_uri(lUriPtr.get());
-    if (lpClient == NULL)
+    MongoClientPtr lClientPtr(mongoc_client_new_from_uri(lUriPtr.get()));
+    if (!lClientPtr)
     {
         orError = "the driver cannot make a client for this server address";
         return false;
     }
-    mongoc_client_set_error_api(lpClient, MONGOC_ERROR_API_VERSION_2);
+    mongoc_client_set_error_api(lClientPtr.get(), MONGOC_ERROR_API_VERSION_2);
     // Server selection opens the connection and runs the handshake.
     bson_error_t lError;
-    mongoc_server_description_t* lpServer = mongoc_client_select_server(lpClient, true, NULL, &lError);
-    if (lpServer == NULL)
+    MongoServerDescriptionPtr lServerPtr(mongoc_client_select_server(lClientPtr.get(), true, NULL, &lError));
+    if (!lServerPtr)
     {
         orError = lError.message;
-        mongoc_client_destroy(lpClient);
         return false;
     }
-    mongoc_server_description_destroy(lpServer);
-    mpClient = lpClient;
+    mClientPtr = std::move(lClientPtr);
     return true;
 }
 
 mongoc_client_t* MongoConnection::RequireClient()
 {
-    if (mpClient == NULL)
+    if (!mClientPtr)
     {
         mLastErrorText = "not connected to a MongoDB server";
         throw MongoError(mLastErrorText);
     }
-    return mpClient;
+    return mClientPtr.get();
 }
 
 mongoc_collection_t* MongoConnection::GetCollection(const std::string& irNamespace)
 {
     mongoc_client_t* lpClient = RequireClient();
-    if (mpCollection && irNamespace == mCollectionNamespace) return mpCollection;
+    if (mCollectionPtr && irNamespace == mCollectionNamespace) return mCollectionPtr.get();
     std::string::size_type lDot = irNamespace.find('.');
     std::string lDatabase = irNamespace.substr(0, lDot);
     std::string lCollection = lDot == std::string::npos ? std::string() : irNamespace.substr(lDot + 1);
@@ -135,10 +130,9 @@ mongoc_collection_t* MongoConnection::GetCollection(const std::string& irNamespa
                                              : "the namespace '" + irNamespace + "' names no database";
         throw MongoError(mLastErrorText);
     }
-    if (mpCollection) mongoc_collection_destroy(mpCollection);
-    mpCollection = mongoc_client_get_collection(lpClient, lDatabase.c_str(), lCollection.c_str());
+    mCollectionPtr.reset(mongoc_client_get_collection(lpClient, lDatabase.c_str(), lCollection.c_str()));
     mCollectionNamespace = irNamespace;
-    return mpCollection;
+    return mCollectionPtr.get();
 }
 
 void MongoConnection::Settle(bool iSucceeded, const bson_error_t& irError, const bson_t* ipReply)
@@ -165,7 +159,7 @@ std::int64_t MongoConnection::Count(const std::string& irNamespace)
 MongoCursor MongoConnection::Query(const std::string& irNamespace, const MongoDocument& irFilter)
 {
     MongoCursor lCursor(mongoc_collection_find_with_opts(GetCollection(irNamespace), irFilter.Get(), NULL, NULL));
-    if (mongoc_cursor_next(lCursor.mpCursor, &lCursor.mpWaiting))
+    if (mongoc_cursor_next(lCursor.mCursorPtr.get(), &lCursor.mpWaiting))
     {
         Settle(true, bson_error_t(), NULL);
         return lCursor;
@@ -174,7 +168,7 @@ MongoCursor MongoConnection::Query(const std::string& irNamespace, const MongoDo
     lCursor.mEnded = true;
     bson_error_t lError;
     const bson_t* lpReply = NULL;
-    if (mongoc_cursor_error_document(lCursor.mpCursor, &lError, &lpReply))
+    if (mongoc_cursor_error_document(lCursor.mCursorPtr.get(), &lError, &lpReply))
         Settle(false, lError, lpReply);
     else
         Settle(true, lError, NULL);
@@ -193,18 +187,12 @@ void MongoConnection::Insert(const std::string& irNamespace, const MongoDocument
 void MongoConnection::Insert(const std::string& irNamespace, const std::vector<MongoDocument>& irDocuments)
 {
     mongoc_collection_t* lpCollection = GetCollection(irNamespace);
-    if (irDocuments.size() > mBatchCapacity)
-    {
-        delete[] mpBatchPointers;
-        mpBatchPointers = NULL;
-        mpBatchPointers = new const bson_t*[irDocuments.size()];
-        mBatchCapacity = irDocuments.size();
-    }
-    for (std::size_t i = 0; i < irDocuments.size(); ++i) mpBatchPointers[i] = irDocuments[i].Get();
+    const bson_t** lpBatch = mBatchPointers.Reserve(irDocuments.size());
+    for (std::size_t i = 0; i < irDocuments.size(); ++i) lpBatch[i] = irDocuments[i].Get();
     Reply lReply;
     bson_error_t lError;
     bool lSucceeded =
-        mongoc_collection_insert_many(lpCollection, mpBatchPointers, irDocuments.size(), NULL, lReply.Get(), &lError);
+        mongoc_collection_insert_many(lpCollection, lpBatch, irDocuments.size(), NULL, lReply.Get(), &lError);
     Settle(lSucceeded, lError, lReply.Get());
 }
 

@@ -21,6 +21,7 @@
 
 #include "sqltest/mongo/mongocursor.h"
 #include "sqltest/mongo/mongodocument.h"
+#include "sqltest/mongo/mongohandles.h"
 
 namespace ZSQLTEST
 {
@@ -30,13 +31,13 @@ public:
     MongoConnection();
     MongoConnection(const MongoConnection&) = delete;
     MongoConnection& operator=(const MongoConnection&) = delete;
-    ~MongoConnection();
+    ~MongoConnection() = default;
 
     // Connects to "host[:port]" or a mongodb:// URI and waits for the
     // server's handshake. On failure returns false with the reason in
     // orError and stays unconnected.
     bool Connect(const std::string& irAddress, std::string& orError);
-    bool IsConnected() const { return mpClient != NULL; }
+    bool IsConnected() const { return mClientPtr != nullptr; }
 
     // The namespace is "database.collection", split at its first ".".
     // The collection's document count (the server's count command).
@@ -64,15 +65,16 @@ private:
     // connection itself.
     void Settle(bool iSucceeded, const bson_error_t& irError, const bson_t* ipReply);
 
-    mongoc_client_t* mpClient;
-    // The collection handle of the namespace used last.
-    mongoc_collection_t* mpCollection;
+    // Drops the collection handle before the client it came from.
+    void Disconnect();
+
+    MongoClientPtr mClientPtr;
+    // The collection handle of the namespace used last; declared after the
+    // client, so that it goes first.
+    MongoCollectionPtr mCollectionPtr;
     std::string mCollectionNamespace;
-    // The documents of a batch as the driver takes them; kept between
-    // batches and owned here (bson_t's alignment attribute keeps it out of
-    // the standard containers).
-    const bson_t** mpBatchPointers;
-    std::size_t mBatchCapacity;
+    // Kept between batches.
+    MongoBatchPointers mBatchPointers;
     MongoDocument mUpsertOptions;
     std::string mLastErrorText;
 };

@@ -5,6 +5,8 @@
 
 #include <mongoc/mongoc.h>
 
+#include "sqltest/mongo/mongohandles.h"
+
 namespace ZSQLTEST
 {
 class MongoCursor
@@ -14,7 +16,7 @@ public:
     MongoCursor(const MongoCursor&) = delete;
     MongoCursor& operator=(const MongoCursor&) = delete;
     MongoCursor& operator=(MongoCursor&&) = delete;
-    ~MongoCursor();
+    ~MongoCursor() = default;
 
     // True while a document waits to be taken; fetches the next batch from
     // the server when needed. Throws MongoError when fetching fails.
@@ -24,9 +26,9 @@ public:
 
 private:
     friend class MongoConnection;
-    explicit MongoCursor(mongoc_cursor_t* ipCursor) : mpCursor(ipCursor) {}
+    explicit MongoCursor(mongoc_cursor_t* ipCursor) : mCursorPtr(ipCursor) {}
 
-    mongoc_cursor_t* mpCursor;
+    MongoCursorPtr mCursorPtr;
     const bson_t* mpWaiting = NULL;
     bool mEnded = false;
 };

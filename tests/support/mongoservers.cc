@@ -7,8 +7,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
+
+#include "sqltest/mongo/mongohandles.h"
 
 namespace TestSupport
 {
@@ -35,11 +36,8 @@ const char* FolderName(MongoServerKind iKind)
     return "old";
 }
 
-struct ClientDeleter
-{
-    void operator()(mongoc_client_t* ipClient) const { mongoc_client_destroy(ipClient); }
-};
-using ClientPtr = std::unique_ptr<mongoc_client_t, ClientDeleter>;
+using ClientPtr = ZSQLTEST::MongoClientPtr;
+using CollectionPtr = ZSQLTEST::MongoCollectionPtr;
 
 ClientPtr MakeClient(const std::string& irAddress)
 {
@@ -49,12 +47,6 @@ ClientPtr MakeClient(const std::string& irAddress)
     if (lClientPtr) mongoc_client_set_error_api(lClientPtr.get(), MONGOC_ERROR_API_VERSION_2);
     return lClientPtr;
 }
-
-struct CollectionDeleter
-{
-    void operator()(mongoc_collection_t* ipCollection) const { mongoc_collection_destroy(ipCollection); }
-};
-using CollectionPtr = std::unique_ptr<mongoc_collection_t, CollectionDeleter>;
 
 CollectionPtr GetCollection(mongoc_client_t* ipClient, const std::string& irNamespace)
 {
@@ -127,17 +119,16 @@ std::vector<std::string> ReadDocumentTexts(const std::string& irAddress, const s
     if (!lClientPtr) return lTexts;
     CollectionPtr lCollectionPtr = GetCollection(lClientPtr.get(), irNamespace);
     bson_t lFilter = BSON_INITIALIZER;
-    mongoc_cursor_t* lpCursor = mongoc_collection_find_with_opts(lCollectionPtr.get(), &lFilter, NULL, NULL);
+    ZSQLTEST::MongoCursorPtr lCursorPtr(mongoc_collection_find_with_opts(lCollectionPtr.get(), &lFilter, NULL, NULL));
     const bson_t* lpDocument = NULL;
-    while (mongoc_cursor_next(lpCursor, &lpDocument))
+    while (mongoc_cursor_next(lCursorPtr.get(), &lpDocument))
     {
         char* lpcJson = bson_as_canonical_extended_json(lpDocument, NULL);
         lTexts.push_back(lpcJson);
         bson_free(lpcJson);
     }
     bson_error_t lError;
-    EXPECT_FALSE(mongoc_cursor_error(lpCursor, &lError)) << lError.message;
-    mongoc_cursor_destroy(lpCursor);
+    EXPECT_FALSE(mongoc_cursor_error(lCursorPtr.get(), &lError)) << lError.message;
     bson_destroy(&lFilter);
     return lTexts;
 }
