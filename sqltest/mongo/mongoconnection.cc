@@ -42,31 +42,62 @@ bool IsConnectionFailure(const bson_error_t& irError)
     }
 }
 
+// Appends the "errmsg" of an error document unless the text holds it already.
+void AppendErrorMessage(std::string& orText, const bson_iter_t& irErrorDocument)
+{
+    bson_iter_t lMessage;
+    if (!BSON_ITER_HOLDS_DOCUMENT(&irErrorDocument) || !bson_iter_recurse(&irErrorDocument, &lMessage) ||
+        !bson_iter_find(&lMessage, "errmsg") || !BSON_ITER_HOLDS_UTF8(&lMessage))
+        return;
+    const char* lpcMessage = bson_iter_utf8(&lMessage, NULL);
+    if (orText.find(lpcMessage) != std::string::npos) return;
+    orText += orText.empty() ? "" : "; ";
+    orText += lpcMessage;
+}
+
+// Appends the messages of the document's write errors: the lists
+// "writeErrors" and "writeConcernErrors" of a reply, and the single
+// "writeError" and "writeConcernError" of a script's WriteResult.
+void AppendWriteErrors(std::string& orText, const bson_t* ipDocument)
+{
+    if (ipDocument == NULL) return;
+    bson_iter_t lIter;
+    for (const char* lpcList : {"writeErrors", "writeConcernErrors"})
+    {
+        bson_iter_t lErrors;
+        if (!bson_iter_init_find(&lIter, ipDocument, lpcList) || !BSON_ITER_HOLDS_ARRAY(&lIter) ||
+            !bson_iter_recurse(&lIter, &lErrors))
+            continue;
+        while (bson_iter_next(&lErrors)) AppendErrorMessage(orText, lErrors);
+    }
+    for (const char* lpcSingle : {"writeError", "writeConcernError"})
+        if (bson_iter_init_find(&lIter, ipDocument, lpcSingle)) AppendErrorMessage(orText, lIter);
+}
+
 // The error's message, then the messages of the reply's write errors that
 // it does not already carry.
 std::string ComposeErrorText(const bson_error_t& irError, const bson_t* ipReply)
 {
     std::string lText = irError.message;
-    bson_iter_t lIter;
-    bson_iter_t lErrors;
-    for (const char* lpcList : {"writeErrors", "writeConcernErrors"})
-    {
-        if (ipReply == NULL || !bson_iter_init_find(&lIter, ipReply, lpcList) || !BSON_ITER_HOLDS_ARRAY(&lIter) ||
-            !bson_iter_recurse(&lIter, &lErrors))
-            continue;
-        while (bson_iter_next(&lErrors))
-        {
-            bson_iter_t lMessage;
-            if (!BSON_ITER_HOLDS_DOCUMENT(&lErrors) || !bson_iter_recurse(&lErrors, &lMessage) ||
-                !bson_iter_find(&lMessage, "errmsg") || !BSON_ITER_HOLDS_UTF8(&lMessage))
-                continue;
-            const char* lpcMessage = bson_iter_utf8(&lMessage, NULL);
-            if (lText.find(lpcMessage) != std::string::npos) continue;
-            lText += lText.empty() ? "" : "; ";
-            lText += lpcMessage;
-        }
-    }
+    AppendWriteErrors(lText, ipReply);
     return lText.empty() ? "the server reported a failure without a message" : lText;
+}
+
+// The write errors of the result a script returned: servers before 4.2 run
+// a refused insert of a script (a taken "_id") without failing the command,
+// and only the WriteResult it returns tells of it. Empty when there is none.
+std::string ScriptWriteErrors(const bson_t* ipReply)
+{
+    bson_iter_t lRetval;
+    if (!bson_iter_init_find(&lRetval, ipReply, "retval") || !BSON_ITER_HOLDS_DOCUMENT(&lRetval)) return std::string();
+    std::uint32_t lLength = 0;
+    const std::uint8_t* lpData = NULL;
+    bson_iter_document(&lRetval, &lLength, &lpData);
+    bson_t lResult;
+    if (!bson_init_static(&lResult, lpData, lLength)) return std::string();
+    std::string lText;
+    AppendWriteErrors(lText, &lResult);
+    return lText;
 }
 }  // namespace
 
@@ -222,6 +253,8 @@ bool MongoConnection::Eval(const std::string& irDatabase, const std::string& irS
     bool lSucceeded =
         mongoc_client_command_simple(lpClient, irDatabase.c_str(), lCommand.Get(), NULL, lReply.Get(), &lError);
     Settle(lSucceeded, lError, lReply.Get());
-    return lSucceeded;
+    if (!lSucceeded) return false;
+    mLastErrorText = ScriptWriteErrors(lReply.Get());
+    return mLastErrorText.empty();
 }
 }  // namespace ZSQLTEST

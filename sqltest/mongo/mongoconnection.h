@@ -53,7 +53,8 @@ public:
     void Update(const std::string& irNamespace, const MongoDocument& irQuery, const MongoDocument& irReplacement,
                 bool iUpsert);
     // Runs a server-side script in a database ($eval); false when the
-    // server reports a failure.
+    // server reports a failure, or when the script returns a WriteResult
+    // with a write error (a refused insert of the script).
     bool Eval(const std::string& irDatabase, const std::string& irScript);
 
     const std::string& GetLastErrorText() const { return mLastErrorText; }

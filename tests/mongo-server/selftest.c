@@ -1,6 +1,6 @@
 /* Checks the MongoDB test server through the MongoDB C driver, the way the
  * load tester uses it.
- * Usage: selftest PORT_OLD PORT_CURRENT PORT_CLOSE_AFTER_3 PORT_CLOSE_ALL_AFTER_2
+ * Usage: selftest PORT_OLD PORT_CURRENT PORT_CLOSE_AFTER_3 PORT_CLOSE_ALL_AFTER_2 PORT_FREEZE_AFTER_2
  * (the second server runs with --modern, the first with --eval-timeout 300).
  * Prints one line per check and "N passed, N failed"; exits 1 on a failure. */
 
@@ -385,10 +385,34 @@ static void check_eval(mongoc_client_t* client)
     bson_destroy(selector);
     mongoc_collection_destroy(coll);
 
+    /* As on servers before 4.2, the command succeeds and the script's
+     * WriteResult carries the refusal. */
     ok = run_eval(client, "kestrum_selftest", BCON_NEW("$eval", BCON_UTF8(script)), &reply, &error);
+    bson_iter_t message;
+    bool write_error = ok && bson_iter_init(&iter, &reply) &&
+                       bson_iter_find_descendant(&iter, "retval.writeError.errmsg", &message) &&
+                       BSON_ITER_HOLDS_UTF8(&message) &&
+                       strstr(bson_iter_utf8(&message, NULL),
+                              "E11000 duplicate key error collection: kestrum_selftest.js") != NULL;
+    bson_iter_t inserted;
+    write_error = write_error && bson_iter_init(&inserted, &reply) &&
+                  bson_iter_find_descendant(&inserted, "retval.nInserted", &inserted) &&
+                  bson_iter_as_int64(&inserted) == 0;
+    check(write_error, "$eval inserting a taken _id succeeds with an E11000 writeError and nInserted 0",
+          "ok=%d \"%s\"", ok, error.message);
     bson_destroy(&reply);
-    check(!ok && strstr(error.message, "E11000 duplicate key error collection: kestrum_selftest.js"),
-          "$eval inserting a taken _id fails with E11000", "ok=%d \"%s\"", ok, error.message);
+
+    ok = run_eval(client, "kestrum_selftest", BCON_NEW("$eval", BCON_UTF8("db.js.insert([{_id:5},{_id:0},{_id:6}])")),
+                  &reply, &error);
+    write_error = ok && bson_iter_init(&iter, &reply) &&
+                  bson_iter_find_descendant(&iter, "retval.writeErrors.0.errmsg", &message) &&
+                  BSON_ITER_HOLDS_UTF8(&message) && strstr(bson_iter_utf8(&message, NULL), "E11000") != NULL &&
+                  bson_iter_init(&inserted, &reply) &&
+                  bson_iter_find_descendant(&inserted, "retval.nInserted", &inserted) &&
+                  bson_iter_as_int64(&inserted) == 1;
+    check(write_error, "$eval inserting an array stops at the taken _id with writeErrors", "ok=%d \"%s\"", ok,
+          error.message);
+    bson_destroy(&reply);
 
     ok = run_eval(client, "kestrum_selftest",
                   BCON_NEW("$eval", BCON_UTF8("function (x) { return x + 1; }"), "args", "[", BCON_INT32(41), "]"),
@@ -575,11 +599,42 @@ static void check_close_all_after(const char* port)
     mongoc_client_destroy(client);
 }
 
+static void check_freeze_after(const char* port)
+{
+    mongoc_client_t* client = connect_with(port, "&socketTimeoutMS=500&retryReads=false");
+    bson_error_t error;
+    bool served = ping(client, &error) && ping(client, &error);
+    check(served, "--freeze-after 2: two operations are served", "%s", error.message);
+    bool third = ping(client, &error);
+    check(!third && error.domain == MONGOC_ERROR_STREAM && strstr(error.message, "timeout"),
+          "--freeze-after 2: the third gets no answer and runs into the socket time-out",
+          "ok=%d domain=%u code=%u %s", third, error.domain, error.code, error.message);
+    mongoc_client_destroy(client);
+
+    /* A new connection is accepted and kept open, and not even the
+     * handshake is answered. */
+    bson_t* hello = BCON_NEW("isMaster", BCON_INT32(1), "$db", BCON_UTF8("admin"));
+    uint8_t message[256];
+    size_t size = 16 + 4 + 1 + hello->len;
+    memset(message, 0, 21);
+    put_u32(message, (uint32_t)size);
+    put_u32(message + 4, 9);
+    put_u32(message + 12, 2013);
+    memcpy(message + 21, bson_get_data(hello), hello->len);
+    bson_destroy(hello);
+    ssize_t got = exchange(port, message, size);
+    check(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK),
+          "--freeze-after 2: a new connection stays open and its handshake is not answered", "read gave %zd",
+          got);
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 6)
     {
-        fprintf(stderr, "usage: %s PORT_OLD PORT_CURRENT PORT_CLOSE_AFTER_3 PORT_CLOSE_ALL_AFTER_2\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s PORT_OLD PORT_CURRENT PORT_CLOSE_AFTER_3 PORT_CLOSE_ALL_AFTER_2 PORT_FREEZE_AFTER_2\n",
+                argv[0]);
         return 2;
     }
     mongoc_init();
@@ -607,6 +662,7 @@ int main(int argc, char** argv)
     check_current_server(argv[2]);
     check_close_after(argv[3]);
     check_close_all_after(argv[4]);
+    check_freeze_after(argv[5]);
 
     mongoc_cleanup();
     printf("%d passed, %d failed\n", passed, failed);

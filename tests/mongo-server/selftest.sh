@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds selftest.c against the MongoDB C driver and runs it against four
 # instances of the test server (old-server mode, --modern, --close-after 3,
-# --close-all-after 2). Runs from any folder, without arguments.
+# --close-all-after 2, --freeze-after 2). Runs from any folder, without
+# arguments.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-mongo-selftest.XXXXXX")
-instances=(old current close-after close-all-after)
+instances=(old current close-after close-all-after freeze-after)
 
 cleanup() {
   for name in "${instances[@]}"; do
@@ -30,9 +31,10 @@ old=$(start old --eval-timeout 300)
 current=$(start current --modern)
 close_after=$(start close-after --close-after 3)
 close_all_after=$(start close-all-after --close-all-after 2)
+freeze_after=$(start freeze-after --freeze-after 2)
 
 status=0
-"$work/selftest" "$old" "$current" "$close_after" "$close_all_after" || status=$?
+"$work/selftest" "$old" "$current" "$close_after" "$close_all_after" "$freeze_after" || status=$?
 if ((status != 0)); then
   for name in "${instances[@]}"; do
     echo "--- server log of $name" >&2

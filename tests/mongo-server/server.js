@@ -21,12 +21,14 @@ const USAGE = `usage: node server.js [options]
   --close-after N      close each connection at its operation N+1
   --close-all-after N  at the server's operation N+1, close every connection
                        and then every new one
+  --freeze-after N     from the server's operation N+1 on, answer nothing
+                       (handshakes included) and close no connection
   --eval-timeout MS    time limit of one $eval script (default 10000)
   --verbose            log every command
 Handshake commands (hello, isMaster) are not counted as operations.`;
 
 function parseArgs(argv) {
-  const options = { port: 0, portFile: null, modern: false, closeAfter: null, closeAllAfter: null, evalTimeoutMs: 10000, verbose: false };
+  const options = { port: 0, portFile: null, modern: false, closeAfter: null, closeAllAfter: null, freezeAfter: null, evalTimeoutMs: 10000, verbose: false };
   const count = (flag, text, min) => {
     if (text === undefined || !/^\d+$/.test(text) || Number(text) < min) throw new Error(`${flag} needs a whole number of at least ${min}`);
     return Number(text);
@@ -44,6 +46,7 @@ function parseArgs(argv) {
       case '--modern': options.modern = true; break;
       case '--close-after': options.closeAfter = count(arg, argv[++i], 0); break;
       case '--close-all-after': options.closeAllAfter = count(arg, argv[++i], 0); break;
+      case '--freeze-after': options.freezeAfter = count(arg, argv[++i], 0); break;
       case '--eval-timeout': options.evalTimeoutMs = count(arg, argv[++i], 1); break;
       case '--verbose': options.verbose = true; break;
       case '--help': case '-h': process.stdout.write(USAGE + '\n'); process.exit(0); break;
@@ -115,6 +118,7 @@ async function main() {
   const switches = [options.modern ? 'current-server mode' : 'old-server mode'];
   if (options.closeAfter !== null) switches.push(`--close-after ${options.closeAfter}`);
   if (options.closeAllAfter !== null) switches.push(`--close-all-after ${options.closeAllAfter}`);
+  if (options.freezeAfter !== null) switches.push(`--freeze-after ${options.freezeAfter}`);
   log(`listening on 127.0.0.1:${port} (${switches.join(', ')})`);
   if (options.portFile) writePortFile(options.portFile, port);
 

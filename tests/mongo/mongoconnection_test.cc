@@ -121,6 +121,25 @@ TEST_F(MongoConnectionTest, EvalRunsTheScriptInTheDatabase)
     EXPECT_NE(mConnection.GetLastErrorText().find("no"), std::string::npos);
 }
 
+// An old server runs a script whose insert is refused without failing the
+// command; the WriteResult that the script returns tells of it.
+TEST_F(MongoConnectionTest, EvalFailsWhenTheScriptsInsertIsRefused)
+{
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    ConnectTo(lAddress);
+    const std::string lCollection = mNamespace.substr(mNamespace.find('.') + 1);
+    ASSERT_TRUE(mConnection.Eval("kestrum", "db." + lCollection + ".insert({_id:0, a:1})"));
+    for (const std::string lInsert : {"{_id:0, a:2}", "[{_id:1}, {_id:0}, {_id:2}]"})
+    {
+        EXPECT_FALSE(mConnection.Eval("kestrum", "db." + lCollection + ".insert(" + lInsert + ")")) << lInsert;
+        EXPECT_NE(mConnection.GetLastErrorText().find("E11000"), std::string::npos) << mConnection.GetLastErrorText();
+    }
+    EXPECT_EQ(mConnection.Count(mNamespace), 2);
+    // A script that returns anything else succeeds.
+    EXPECT_TRUE(mConnection.Eval("kestrum", "({n: 1, writeErrors: 'not a list'})"));
+    EXPECT_EQ(mConnection.GetLastErrorText(), "");
+}
+
 TEST_F(MongoConnectionTest, EvalFailsOnACurrentServer)
 {
     KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::MODERN);

@@ -140,10 +140,12 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndScriptInsert)
     DropCollection(lAddress, mNamespace);
     MongoRunSettings lSettings = Settings(lAddress, "1,1,1,1");
     lSettings.mInsertBatchSize = 10;
+    // A pause of 1 ms keeps the collection small enough to read back.
+    lSettings.mInterval = 1;
     ProcessResult lResult = Run(lSettings);
     SCOPED_TRACE(lResult.Output());
 
-    std::map<std::string, Samples> lFiles = StatusFiles("0_b10_tp_1111");
+    std::map<std::string, Samples> lFiles = StatusFiles("1_b10_tp_1111");
     const std::size_t lLines = SampleCount(lFiles);
     for (const char* lpcKind : kKinds) ExpectSampleLines(lFiles[lpcKind], lLines, lpcKind);
     EXPECT_GT(LastCount(lFiles["select_i"]), 0);

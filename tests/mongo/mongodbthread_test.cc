@@ -316,6 +316,28 @@ TEST_F(MongoWorkerTest, ScriptInsertPutsTheNumberFirstInTheTestData)
     }
 }
 
+// An old server answers a script whose insert meets a taken "_id" with a
+// WriteResult that carries the error: the worker ends as after a failed
+// last-error test, and the refused insert is not counted.
+TEST_F(MongoWorkerTest, ScriptInsertOfATakenIdEndsTheWorkerAndCountsNothing)
+{
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    DropCollection(lAddress, mNamespace);
+    InsertDocuments(lAddress, mNamespace, {R"({"_id": 1, "taken": true})"});
+    MakeApp(Settings(lAddress, "0,0,0,1"));
+    std::shared_ptr<ClockScript> lScriptPtr = PassesScript(5);
+
+    testing::internal::CaptureStdout();
+    RunWorker(ZSQLTEST::MONGO_INSERTJS, lScriptPtr);
+    const std::string lOutput = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(mAppPtr->ScriptInserts(), 1);
+    EXPECT_EQ(lScriptPtr->mCalls, 2) << "the worker ends in its second pass";
+    EXPECT_EQ(CountOccurrences(lOutput, "Unrecoverable error in MongoDB thread #3. Shut down the thread.\n"), 1)
+        << lOutput;
+    EXPECT_EQ(ReadDocuments(lAddress, mNamespace).size(), 2u);
+}
+
 TEST_F(MongoWorkerTest, WorkerWithoutApplicationEndsAtOnce)
 {
     KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);

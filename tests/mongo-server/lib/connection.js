@@ -39,9 +39,12 @@ class Connection {
   }
 
   onData(chunk) {
+    if (this.server.faults.frozen) return; // heard and dropped, as a hung host does
     this.reader.push(chunk);
     try {
-      for (let msg = this.reader.next(); msg && !this.closed; msg = this.reader.next()) this.onMessage(msg);
+      for (let msg = this.reader.next(); msg && !this.closed && !this.server.faults.frozen; msg = this.reader.next()) {
+        this.onMessage(msg);
+      }
     } catch (error) {
       if (error instanceof ProtocolError || (error && error.name === 'BSONError')) this.close(`malformed message: ${error.message}`);
       else {

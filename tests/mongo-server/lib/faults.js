@@ -7,15 +7,21 @@
 //   --close-all-after N: the server serves N operations in all; at the next
 //     one it closes every connection, and from then on closes each new
 //     connection as soon as it is accepted.
+//   --freeze-after N: the server serves N operations in all; from the next
+//     one on it answers nothing at all, handshakes included, and closes
+//     nothing: connections stay open and new ones are accepted, as with a
+//     hung host (or a server stopped with SIGSTOP).
 // Touched only from the event loop thread.
 
 class Faults {
-  constructor({ closeAfter = null, closeAllAfter = null }, server) {
+  constructor({ closeAfter = null, closeAllAfter = null, freezeAfter = null }, server) {
     this.closeAfter = closeAfter;
     this.closeAllAfter = closeAllAfter;
+    this.freezeAfter = freezeAfter;
     this.server = server;
     this.operations = 0; // server-wide count
     this.tripped = false;
+    this.frozen = false; // once set, every message of every connection is dropped unanswered
   }
 
   // Called on accept; false when the connection must go at once.
@@ -28,7 +34,14 @@ class Faults {
   // Called for each counted operation of `connection`, whose own count has
   // just been raised; false when the operation must not be served.
   admit(connection) {
-    if (this.closeAllAfter !== null && !this.tripped && ++this.operations > this.closeAllAfter) {
+    if (this.frozen) return false;
+    this.operations++;
+    if (this.freezeAfter !== null && this.operations > this.freezeAfter) {
+      this.frozen = true;
+      this.server.log(`--freeze-after ${this.freezeAfter} reached: answering nothing from now on`);
+      return false;
+    }
+    if (this.closeAllAfter !== null && !this.tripped && this.operations > this.closeAllAfter) {
       this.tripped = true;
       this.server.log(`--close-all-after ${this.closeAllAfter} reached: closing every connection`);
       this.server.closeAll();

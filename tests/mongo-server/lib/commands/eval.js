@@ -51,18 +51,39 @@ function toDocument(value) {
 
 const toFilter = (query) => (query === undefined || query === null ? {} : decodePlain(encode(toDocument(query))));
 
+// A write error as the shell's results carry it.
+const writeErrorOf = (error, index) => ({ index, code: error.code, errmsg: error.message });
+
 function collectionApi(store, db, name) {
   return {
+    // As in the old servers' shell, a refused document (E11000 on a taken
+    // _id) does not fail the script: insert returns a WriteResult with its
+    // writeError, or for an array a BulkWriteResult with writeErrors (an
+    // ordered insert stops at the first refused document). The $eval
+    // command itself succeeds.
     insert(docs) {
       const list = Array.isArray(docs) ? docs : [docs];
       const coll = store.collection(db, name, { create: true });
       let nInserted = 0;
+      const writeErrors = [];
       for (const doc of list) {
         const { raw, id } = prepareForInsert(toDocument(doc));
-        coll.insert(raw, id); // throws E11000 on a taken _id, which fails the $eval
+        try {
+          coll.insert(raw, id);
+        } catch (error) {
+          if (!(error instanceof CommandError)) throw error;
+          writeErrors.push(writeErrorOf(error, nInserted));
+          break;
+        }
         nInserted++;
       }
-      return { nInserted };
+      const counts = { nInserted, nUpserted: 0, nMatched: 0, nModified: 0, nRemoved: 0 };
+      if (!Array.isArray(docs)) {
+        if (!writeErrors.length) return counts;
+        const { code, errmsg } = writeErrors[0];
+        return { ...counts, writeError: { code, errmsg } };
+      }
+      return { ...counts, writeErrors, writeConcernErrors: [], upserted: [] };
     },
     findOne(query) {
       const coll = store.collection(db, name);
