@@ -82,27 +82,35 @@ void SQLTestAppImpl::RunMongoDBTest()
     std::ofstream out_file_insertjs(StatusFileName("insertjs_i", lInterval, lInsertBatchSize, lTypes), lAppend);
 
     std::int32_t lSampleNumber = 0;
-    const std::int64_t lStartMs = ZBase::ProcessClockMs();
-    const double lFrequencyControlPeriod = mTestConfigPtr->GetFrequencyControlPeriod().ToDouble();
-    for (;;)
+    const auto lSample = [&]
     {
-        ZBase::Sleep(SamplingPauseMs(GetDeltaTimeForStatus()));
         if (lTypes[0] != 0) AppendSample(out_file_select, lSampleNumber, mSelectCount);
         if (lTypes[1] != 0) AppendSample(out_file_insert, lSampleNumber, mInsertCount);
         if (lTypes[2] != 0) AppendSample(out_file_update, lSampleNumber, mUpdateCount);
         if (lTypes[3] != 0) AppendSample(out_file_insertjs, lSampleNumber, mScriptInsertCount);
         ++lSampleNumber;
+    };
+    const std::int64_t lStartMs = ZBase::ProcessClockMs();
+    const double lFrequencyControlPeriod = mTestConfigPtr->GetFrequencyControlPeriod().ToDouble();
+    for (;;)
+    {
+        ZBase::Sleep(SamplingPauseMs(GetDeltaTimeForStatus()));
+        lSample();
         if ((ZBase::ProcessClockMs() - lStartMs) * 1.0 / 1000.0 >= lFrequencyControlPeriod) break;
     }
 
-    out_file_insert.close();
-    out_file_select.close();
-    out_file_update.close();
-    out_file_insertjs.close();
     lThreadPtrUpsert.Clear();
     lThreadPtrInsertjs.Clear();
     lThreadUpdate.Clear();
     lThreadPtrInsert.Clear();
     lThreadPtrRead.Clear();
+    // The workers' last passes (and the insert worker's last batch) end
+    // after the sampling: one more sample, once every worker has stopped,
+    // holds what the run did.
+    lSample();
+    out_file_insert.close();
+    out_file_select.close();
+    out_file_update.close();
+    out_file_insertjs.close();
 }
 }  // namespace ZSQLTEST

@@ -2,7 +2,9 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,23 @@ void PrintNarrowLine(const std::string& irText)
 void PrintWorkerEnd(const wchar_t* ipcPrefix, std::int32_t iThreadIndex)
 {
     std::wcout << ipcPrefix + std::to_wstring(iThreadIndex) + L". Shut down the thread.\n" << std::flush;
+}
+
+// The counters are 32-bit, the status files hold them as signed 32-bit
+// numbers, and the insert counters are also the next "_id" (a 32-bit
+// integer): a worker whose counter is full ends rather than wrap it to
+// negative numbers.
+bool IsCounterFull(std::int32_t iCount)
+{
+    return iCount == std::numeric_limits<std::int32_t>::max();
+}
+
+void PrintCounterFull(std::int32_t iThreadIndex)
+{
+    std::wcout << L"The counter of MongoDB thread #" + std::to_wstring(iThreadIndex) + L" has reached " +
+                      std::to_wstring(std::numeric_limits<std::int32_t>::max()) +
+                      L", the most it can hold. Shut down the thread.\n"
+               << std::flush;
 }
 
 // The text of one member of a "data" element. Numbers, arrays and objects
@@ -102,10 +121,16 @@ MongoDBThread::MongoDBThread(int iMode, int iThreadIndex, int iDurationSeconds, 
 
 MongoDBThread::~MongoDBThread() = default;
 
+std::int32_t MongoDBThread::ServerWaitLimitMs(double iDurationSeconds)
+{
+    const double lSeconds = std::clamp(iDurationSeconds, kShortestServerWaitSeconds, kLongestServerWaitSeconds);
+    return static_cast<std::int32_t>(lSeconds * 1000);
+}
+
 void MongoDBThread::Connect(const std::string& irServerAddress)
 {
     std::string lError;
-    if (!mConnection.Connect(irServerAddress, lError))
+    if (!mConnection.Connect(irServerAddress, ServerWaitLimitMs(mDurationSeconds), lError))
         PrintNarrowLine("MongoDB connection error: " + MaskSecrets(lError));
 }
 
@@ -161,6 +186,7 @@ void MongoDBThread::RunRead(PassState& irState)
 {
     for (;;)
     {
+        if (EndIfCounterIsFull(mpApp->GetSelectCount())) return;
         Pause(irState);
         if (irState.mDocumentCount > 0)
         {
@@ -184,6 +210,13 @@ void MongoDBThread::RunInsert(PassState& irState)
     std::int32_t lBatchCount = 0;
     for (;;)
     {
+        if (IsCounterFull(mpApp->GetInsertCount()))
+        {
+            // What joined the batch counts already: it goes before the end.
+            if (lBatchCount > 0 && !SendBatch(lBulkVector)) return;
+            PrintCounterFull(mThreadIndex);
+            return;
+        }
         Pause(irState);
         MongoDocument lData;
         lData.AppendInt32("_id", mpApp->GetInsertCount());
@@ -205,14 +238,14 @@ void MongoDBThread::RunInsert(PassState& irState)
         {
             // The full batch goes; this pass's document is dropped, and the
             // next pass builds it again with the same "_id".
-            mConnection.Insert(mNamespace, lBulkVector);
-            if (LastOperationFailed()) return;
+            if (!SendBatch(lBulkVector)) return;
             lBatchCount = 0;
             lBulkVector.clear();
         }
         if (IsTimeUp(irState))
         {
-            if (lBatchCount > 0) mConnection.Insert(mNamespace, lBulkVector);
+            // The rest goes like a full batch, tested the same way.
+            if (lBatchCount > 0) SendBatch(lBulkVector);
             return;
         }
         RecountIfDue(irState);
@@ -223,6 +256,7 @@ void MongoDBThread::RunUpdate(PassState& irState, const MongoDocument& irUpDate)
 {
     for (;;)
     {
+        if (EndIfCounterIsFull(mpApp->GetUpdateCount())) return;
         Pause(irState);
         if (irState.mDocumentCount > 0)
         {
@@ -249,6 +283,7 @@ void MongoDBThread::RunInsertJS(PassState& irState)
     const std::string lcollection = lDot == std::string::npos ? mNamespace : mNamespace.substr(lDot + 1);
     for (;;)
     {
+        if (EndIfCounterIsFull(mpApp->GetScriptInsertCount())) return;
         Pause(irState);
         // The number becomes the first member of the test data's object,
         // in place of its opening brace (an empty text throws here).
@@ -271,6 +306,7 @@ void MongoDBThread::RunUpsert(PassState& irState)
     DataDocumentOfTheRun lDataDocument;
     for (;;)
     {
+        if (EndIfCounterIsFull(mpApp->GetScriptInsertCount())) return;
         Pause(irState);
         const MongoDocument& lrDataDocument = lDataDocument.Get(mTestData);
         std::string lId = std::to_string(ZBase::GetPseudoRandomInt32(0xFFFFFFFF));
@@ -290,7 +326,25 @@ void MongoDBThread::RunUpsert(PassState& irState)
 
 void MongoDBThread::Pause(const PassState& irState)
 {
-    if (irState.mPauseMs > 0) mTiming.mSleepMs(static_cast<unsigned>(irState.mPauseMs));
+    if (irState.mPauseMs <= 0) return;
+    // The pause ends at the time limit (as of the last reading of the
+    // clock), so that a long Interval does not keep the run waiting.
+    const double lLeftMs = mDurationSeconds * 1000.0 - static_cast<double>(irState.mNowMs - irState.mStartMs);
+    const double lPauseMs = std::min(irState.mPauseMs, lLeftMs);
+    if (lPauseMs > 0) mTiming.mSleepMs(static_cast<unsigned>(lPauseMs));
+}
+
+bool MongoDBThread::EndIfCounterIsFull(std::int32_t iCount)
+{
+    if (!IsCounterFull(iCount)) return false;
+    PrintCounterFull(mThreadIndex);
+    return true;
+}
+
+bool MongoDBThread::SendBatch(const std::vector<MongoDocument>& irBatch)
+{
+    mConnection.Insert(mNamespace, irBatch);
+    return !LastOperationFailed();
 }
 
 bool MongoDBThread::IsTimeUp(PassState& irState)

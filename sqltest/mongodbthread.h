@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/synch/defines/referencecountedimpl.h"
 #include "common/synch/defines/runnable.h"
@@ -63,6 +64,16 @@ public:
     // Call before Run.
     void SetPassTiming(MongoDBPassTiming iTiming) { mTiming = std::move(iTiming); }
 
+    // The longest a worker's connection waits on the server at a time
+    // (connecting, choosing the server, each read or write of an
+    // operation), unless the address sets its own time-outs: the run
+    // length, but 2 s at least and 10 s at most. A worker whose server
+    // stops answering thus ends with its message at most 10 s after the
+    // run length.
+    static std::int32_t ServerWaitLimitMs(double iDurationSeconds);
+    static constexpr double kShortestServerWaitSeconds = 2;
+    static constexpr double kLongestServerWaitSeconds = 10;
+
 private:
     struct PassState;
 
@@ -75,6 +86,12 @@ private:
     void RunUpsert(PassState& irState);
 
     void Pause(const PassState& irState);
+    // Prints the worker's end and returns true when the counter of its
+    // kind is full.
+    bool EndIfCounterIsFull(std::int32_t iCount);
+    // Sends the documents with one insert and applies the last-error test;
+    // false when the worker ends.
+    bool SendBatch(const std::vector<MongoDocument>& irBatch);
     // The end of a pass: IsTimeUp reads the clock and tells whether the run
     // length has passed; if not, RecountIfDue counts the collection again
     // when the status period has passed since the last count.

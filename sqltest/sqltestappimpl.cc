@@ -123,6 +123,14 @@ int SQLTestAppImpl::GetInsertCount() const
 {
     return mInsertCount;
 }
+int SQLTestAppImpl::GetSelectCount() const
+{
+    return mSelectCount;
+}
+int SQLTestAppImpl::GetUpdateCount() const
+{
+    return mUpdateCount;
+}
 int SQLTestAppImpl::GetScriptInsertCount() const
 {
     return mScriptInsertCount;

@@ -47,6 +47,8 @@ public:
     void CountCopy(int iRowCount);
     void CountScriptInsert();
     int GetInsertCount() const;
+    int GetSelectCount() const;
+    int GetUpdateCount() const;
     int GetScriptInsertCount() const;
 
     // Settings for the MongoDB workers, read from the configuration at

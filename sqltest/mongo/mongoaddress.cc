@@ -17,9 +17,14 @@ bool IsHostAndPort(std::string_view iAddress)
 {
     return iAddress.find_first_of("/?,# \t\r\n") == std::string_view::npos;
 }
+
+// The driver's time-outs of its waits on the server: each connection
+// attempt, the choice of a server, and each read or write of an operation.
+const char* const kWaitOptions[] = {MONGOC_URI_CONNECTTIMEOUTMS, MONGOC_URI_SERVERSELECTIONTIMEOUTMS,
+                                    MONGOC_URI_SOCKETTIMEOUTMS};
 }  // namespace
 
-MongoUriPtr MakeMongoUri(const std::string& irAddress, std::string& orError)
+MongoUriPtr MakeMongoUri(const std::string& irAddress, std::int32_t iWaitLimitMs, std::string& orError)
 {
     if (irAddress.empty())
     {
@@ -43,6 +48,10 @@ MongoUriPtr MakeMongoUri(const std::string& irAddress, std::string& orError)
         mongoc_uri_set_option_as_bool(lUriPtr.get(), MONGOC_URI_RETRYREADS, false);
     if (!mongoc_uri_has_option(lUriPtr.get(), MONGOC_URI_RETRYWRITES))
         mongoc_uri_set_option_as_bool(lUriPtr.get(), MONGOC_URI_RETRYWRITES, false);
+    if (iWaitLimitMs > 0)
+        for (const char* lpcOption : kWaitOptions)
+            if (!mongoc_uri_has_option(lUriPtr.get(), lpcOption))
+                mongoc_uri_set_option_as_int32(lUriPtr.get(), lpcOption, iWaitLimitMs);
     return lUriPtr;
 }
 }  // namespace ZSQLTEST

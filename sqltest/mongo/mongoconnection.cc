@@ -114,10 +114,10 @@ void MongoConnection::Disconnect()
     mClientPtr.reset();
 }
 
-bool MongoConnection::Connect(const std::string& irAddress, std::string& orError)
+bool MongoConnection::Connect(const std::string& irAddress, std::int32_t iWaitLimitMs, std::string& orError)
 {
     Disconnect();
-    MongoUriPtr lUriPtr = MakeMongoUri(irAddress, orError);
+    MongoUriPtr lUriPtr = MakeMongoUri(irAddress, iWaitLimitMs, orError);
     if (!lUriPtr) return false;
     MongoClientPtr lClientPtr(mongoc_client_new_from_uri(lUriPtr.get()));
     if (!lClientPtr)

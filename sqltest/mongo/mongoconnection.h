@@ -35,8 +35,10 @@ public:
 
     // Connects to "host[:port]" or a mongodb:// URI and waits for the
     // server's handshake. On failure returns false with the reason in
-    // orError and stays unconnected.
-    bool Connect(const std::string& irAddress, std::string& orError);
+    // orError and stays unconnected. iWaitLimitMs bounds every wait of this
+    // connection on the server, unless the address sets its own time-outs
+    // (MakeMongoUri); a wait that runs out throws MongoError.
+    bool Connect(const std::string& irAddress, std::int32_t iWaitLimitMs, std::string& orError);
     bool IsConnected() const { return mClientPtr != nullptr; }
 
     // The namespace is "database.collection", split at its first ".".

@@ -40,7 +40,7 @@ std::string HostList(const mongoc_uri_t* ipUri)
 TEST_P(MongoAddressTest, NamesTheServerOrSaysWhyNot)
 {
     std::string lError;
-    MongoUriPtr lUriPtr = MakeMongoUri(GetParam().mAddress, lError);
+    MongoUriPtr lUriPtr = MakeMongoUri(GetParam().mAddress, 0, lError);
     if (*GetParam().mHosts == '\0')
     {
         EXPECT_FALSE(lUriPtr);
@@ -72,15 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MongoAddress, RetrySettingsOfTheUriAreKept)
 {
     std::string lError;
-    MongoUriPtr lUriPtr = MakeMongoUri("mongodb://a:1/?retryReads=true", lError);
+    MongoUriPtr lUriPtr = MakeMongoUri("mongodb://a:1/?retryReads=true", 0, lError);
     ASSERT_TRUE(lUriPtr) << lError;
     EXPECT_TRUE(mongoc_uri_get_option_as_bool(lUriPtr.get(), MONGOC_URI_RETRYREADS, false));
+}
+
+// The wait limit bounds connecting, choosing the server and each read or
+// write, unless the URI sets that time-out itself; 0 leaves the driver's.
+TEST(MongoAddress, WaitLimitSetsTheTimeOutsTheUriLeavesOpen)
+{
+    const char* const lOptions[] = {MONGOC_URI_CONNECTTIMEOUTMS, MONGOC_URI_SERVERSELECTIONTIMEOUTMS,
+                                    MONGOC_URI_SOCKETTIMEOUTMS};
+    std::string lError;
+    MongoUriPtr lLimitedPtr = MakeMongoUri("127.0.0.1:1", 3000, lError);
+    MongoUriPtr lOwnPtr = MakeMongoUri("mongodb://127.0.0.1:1/?socketTimeoutMS=60000", 3000, lError);
+    MongoUriPtr lDefaultPtr = MakeMongoUri("127.0.0.1:1", 0, lError);
+    ASSERT_TRUE(lLimitedPtr && lOwnPtr && lDefaultPtr) << lError;
+    for (const char* lpcOption : lOptions)
+    {
+        EXPECT_EQ(mongoc_uri_get_option_as_int32(lLimitedPtr.get(), lpcOption, -1), 3000) << lpcOption;
+        EXPECT_EQ(mongoc_uri_get_option_as_int32(lDefaultPtr.get(), lpcOption, -1), -1) << lpcOption;
+    }
+    EXPECT_EQ(mongoc_uri_get_option_as_int32(lOwnPtr.get(), MONGOC_URI_SOCKETTIMEOUTMS, -1), 60000);
+    EXPECT_EQ(mongoc_uri_get_option_as_int32(lOwnPtr.get(), MONGOC_URI_CONNECTTIMEOUTMS, -1), 3000);
 }
 
 TEST(MongoAddress, ReasonDoesNotRepeatThePassword)
 {
     std::string lError;
-    EXPECT_FALSE(MakeMongoUri("mongodb://user:s3cretpw@host:notaport", lError));
+    EXPECT_FALSE(MakeMongoUri("mongodb://user:s3cretpw@host:notaport", 0, lError));
     EXPECT_EQ(lError.find("s3cretpw"), std::string::npos) << lError;
 }
 }  // namespace

@@ -31,7 +31,7 @@ protected:
     void ConnectTo(const std::string& irAddress)
     {
         std::string lError;
-        ASSERT_TRUE(mConnection.Connect(irAddress, lError)) << lError;
+        ASSERT_TRUE(mConnection.Connect(irAddress, 5000, lError)) << lError;
         mNamespace = TestNamespace();
         DropCollection(irAddress, mNamespace);
     }
@@ -173,7 +173,7 @@ TEST(MongoConnection, UnconnectedConnectionThrowsOnEveryOperation)
 {
     MongoConnection lConnection;
     std::string lError;
-    EXPECT_FALSE(lConnection.Connect("127.0.0.1:bad", lError));
+    EXPECT_FALSE(lConnection.Connect("127.0.0.1:bad", 5000, lError));
     EXPECT_FALSE(lError.empty());
     EXPECT_FALSE(lConnection.IsConnected());
     EXPECT_THROW(lConnection.Count("a.b"), MongoError);

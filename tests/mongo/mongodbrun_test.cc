@@ -75,7 +75,8 @@ protected:
 };
 
 // One line per sample, numbered from 0, the counter never falling; a run of
-// 3 s sampled every second has one to three samples.
+// 3 s sampled every second has up to three samples while it runs and one
+// more once its workers have stopped.
 void ExpectSampleLines(const Samples& irSamples, std::size_t iLines, const std::string& irKind)
 {
     EXPECT_EQ(irSamples.size(), iLines) << irKind;
@@ -93,8 +94,8 @@ std::size_t SampleCount(const std::map<std::string, Samples>& irFiles)
 {
     std::size_t lLines = 0;
     for (const auto& lrFile : irFiles) lLines = std::max(lLines, lrFile.second.size());
-    EXPECT_GE(lLines, 1u);
-    EXPECT_LE(lLines, 3u);
+    EXPECT_GE(lLines, 2u);
+    EXPECT_LE(lLines, 4u);
     return lLines;
 }
 
@@ -194,8 +195,10 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndUpsert)
 
     std::vector<std::string> lTexts = ReadDocumentTexts(lAddress, mNamespace);
     std::vector<Json::Value> lDocuments = ReadDocuments(lAddress, mNamespace);
-    // Every inserted document reached the server, the last partial batch too.
-    EXPECT_GE(static_cast<long long>(NumberedDocuments(lTexts, lDocuments).size()), LastCount(lFiles["insert_i"]));
+    // Every inserted document reached the server, the last partial batch
+    // too, and the last sample, taken once the workers have stopped, counts
+    // them all.
+    EXPECT_EQ(static_cast<long long>(NumberedDocuments(lTexts, lDocuments).size()), LastCount(lFiles["insert_i"]));
     int lUpserted = 0;
     for (std::size_t i = 0; i < lDocuments.size(); ++i)
     {
@@ -211,6 +214,25 @@ TEST_F(MongoRunTest, ReadInsertUpdateAndUpsert)
             << lTexts[i];
     }
     EXPECT_GT(lUpserted, 0);
+}
+
+// The last sample comes once the workers have stopped: it counts every
+// document the run wrote, the last partial batch included.
+TEST_F(MongoRunTest, LastSampleCountsEveryDocumentTheRunWrote)
+{
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    DropCollection(lAddress, mNamespace);
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    lSettings.mFrequencyControlPeriod = 1;
+    lSettings.mInsertBatchSize = 1000;
+    ProcessResult lResult = Run(lSettings);
+    SCOPED_TRACE(lResult.Output());
+    EXPECT_EQ(CountOccurrences(lResult.Output(), "Unrecoverable"), 0);
+
+    Samples lSamples = ReadStatusFile(mFolder.FilePath("insert_i0_b1000_tp_0100"));
+    ASSERT_EQ(lSamples.size(), 2u);
+    EXPECT_GT(lSamples.back().second, 0);
+    EXPECT_EQ(lSamples.back().second, CountDocuments(lAddress, mNamespace));
 }
 
 TEST_F(MongoRunTest, FourthCountThreeStartsNoWorkerButSamplesTheScriptCounter)
@@ -244,7 +266,7 @@ TEST_F(MongoRunTest, ScriptInsertWorksOnAnOldServer)
     ExpectSampleLines(lFiles["insertjs_i"], SampleCount(lFiles), "insertjs_i");
     EXPECT_GT(LastCount(lFiles["insertjs_i"]), 0);
     std::vector<Json::Value> lDocuments = ReadDocuments(lAddress, mNamespace);
-    EXPECT_GE(static_cast<long long>(NumberedDocuments(ReadDocumentTexts(lAddress, mNamespace), lDocuments).size()),
+    EXPECT_EQ(static_cast<long long>(NumberedDocuments(ReadDocumentTexts(lAddress, mNamespace), lDocuments).size()),
               LastCount(lFiles["insertjs_i"]));
     for (const Json::Value& lrDocument : lDocuments) EXPECT_TRUE(IsScriptDocument(lrDocument)) << lrDocument;
 }
@@ -258,8 +280,7 @@ TEST_F(MongoRunTest, ScriptInsertEndsOnACurrentServer)
     SCOPED_TRACE(lResult.Output());
     EXPECT_EQ(CountOccurrences(lResult.Output(), WorkerEnd(3)), 1);
     Samples lSamples = ReadStatusFile(mFolder.FilePath("insertjs_i0_b0_tp_0001"));
-    ASSERT_EQ(lSamples.size(), 1u);
-    EXPECT_EQ(lSamples[0].second, 0);
+    EXPECT_EQ(lSamples, (Samples{{0, 0}, {1, 0}}));
 }
 
 TEST_F(MongoRunTest, EveryWorkerEndsWhenTheServerClosesItsConnection)
@@ -342,9 +363,8 @@ TEST_F(MongoRunTest, NumberInADataIdEndsTheInsertWorkerOnly)
     EXPECT_EQ(CountOccurrences(lResult.Output(), "thread #3"), 0);
     Samples lInserts = ReadStatusFile(mFolder.FilePath("insert_i0_b0_tp_0101"));
     Samples lScripts = ReadStatusFile(mFolder.FilePath("insertjs_i0_b0_tp_0101"));
-    ASSERT_EQ(lInserts.size(), 1u);
-    ASSERT_EQ(lScripts.size(), 1u);
-    EXPECT_EQ(lInserts[0].second, 0);
+    EXPECT_EQ(lInserts, (Samples{{0, 0}, {1, 0}}));
+    ASSERT_EQ(lScripts.size(), 2u);
     EXPECT_GT(lScripts[0].second, 0);
 }
 
@@ -359,8 +379,9 @@ TEST_F(MongoRunTest, EmptyTestTableListLeavesTheWorkersWithoutACollection)
     EXPECT_EQ(CountOccurrences(lResult.Output(), CatchAllEnd(1)), 1) << lResult.Output();
 }
 
-// FrequencyControlPeriod 0 samples once; a second run with the same
-// settings appends to the same files and numbers its samples from 0 again.
+// FrequencyControlPeriod 0 samples once while it runs and once at its end;
+// a second run with the same settings appends to the same files and numbers
+// its samples from 0 again.
 TEST_F(MongoRunTest, SecondRunAppendsToTheSameFiles)
 {
     KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
@@ -371,7 +392,7 @@ TEST_F(MongoRunTest, SecondRunAppendsToTheSameFiles)
     Run(lSettings);
     Run(lSettings);
     Samples lSamples = ReadStatusFile(mFolder.FilePath("insertjs_i1e+07_b100_tp_0003"));
-    EXPECT_EQ(lSamples, (Samples{{0, 0}, {0, 0}}));
+    EXPECT_EQ(lSamples, (Samples{{0, 0}, {1, 0}, {0, 0}, {1, 0}}));
     EXPECT_TRUE(FileExists(mFolder.FilePath("select_i1e+07_b100_tp_0003")));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -24,7 +25,7 @@ namespace
 using namespace TestSupport;
 using ZSQLTEST::MongoDBThread;
 
-// Lets the tests read the counters that the run samples.
+// Lets the tests read and set the counters that the run samples.
 class CountingApp : public ZSQLTEST::SQLTestAppImpl
 {
 public:
@@ -32,6 +33,21 @@ public:
     int Selects() const { return mSelectCount; }
     int Updates() const { return mUpdateCount; }
     int ScriptInserts() const { return mScriptInsertCount; }
+    // The counter that a worker of the mode counts into.
+    ZSynch::AtomicLong& CounterOf(ZSQLTEST::MongoDBThreadMode iMode)
+    {
+        switch (iMode)
+        {
+            case ZSQLTEST::MONGO_READ:
+                return mSelectCount;
+            case ZSQLTEST::MONGO_INSERT:
+                return mInsertCount;
+            case ZSQLTEST::MONGO_UPDATE:
+                return mUpdateCount;
+            default:
+                return mScriptInsertCount;
+        }
+    }
 };
 
 // The clock readings of one run: the start, then the reading at the end of
@@ -162,7 +178,6 @@ struct RefusedCase
     int mPasses;
     // Passes made before the worker ended.
     int mPassesMade;
-    bool mReported;
 };
 
 // gtest shows the case by its name.
@@ -176,8 +191,8 @@ class MongoInsertRefusedTest : public MongoWorkerTest, public testing::WithParam
 };
 
 // A taken "_id" fails the send: the last-error test ends the worker after a
-// single insert or a full batch, but the last partial batch is not tested.
-TEST_P(MongoInsertRefusedTest, LastErrorTestFollowsEverySendButTheLast)
+// single insert, a full batch and the last partial batch alike.
+TEST_P(MongoInsertRefusedTest, LastErrorTestFollowsEverySend)
 {
     KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
     DropCollection(lAddress, mNamespace);
@@ -192,18 +207,99 @@ TEST_P(MongoInsertRefusedTest, LastErrorTestFollowsEverySendButTheLast)
     const std::string lOutput = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(lScriptPtr->mCalls, GetParam().mPassesMade + 1);
-    EXPECT_EQ(CountOccurrences(lOutput, "Unrecoverable error in MongoDB thread #1. Shut down the thread.\n"),
-              GetParam().mReported ? 1 : 0)
+    EXPECT_EQ(CountOccurrences(lOutput, "Unrecoverable error in MongoDB thread #1. Shut down the thread.\n"), 1)
         << lOutput;
     EXPECT_EQ(CountOccurrences(lOutput, "Unrecoverable error in client (mongo) thread"), 0) << lOutput;
     EXPECT_EQ(ReadDocuments(lAddress, mNamespace).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MongoInsertRefusedTest,
-                         testing::Values(RefusedCase{"SingleInsert", 0, 3, 0, true},
-                                         RefusedCase{"FullBatch", 3, 6, 3, true},
-                                         RefusedCase{"PartialBatchAtTheEnd", 3, 2, 2, false}),
+                         testing::Values(RefusedCase{"SingleInsert", 0, 3, 0}, RefusedCase{"FullBatch", 3, 6, 3},
+                                         RefusedCase{"PartialBatchAtTheEnd", 3, 2, 2}),
                          [](const testing::TestParamInfo<RefusedCase>& irInfo)
+                         { return std::string(irInfo.param.mName); });
+
+// An Interval longer than what is left of the run ends at the run length.
+TEST_F(MongoWorkerTest, PauseEndsAtTheRunLength)
+{
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    DropCollection(lAddress, mNamespace);
+    MongoRunSettings lSettings = Settings(lAddress, "0,1,0,0");
+    lSettings.mInterval = 30000;
+    MakeApp(lSettings);
+    auto lScriptPtr = std::make_shared<ClockScript>();
+    // The start, then the ends of passes 1 to 3 of the 10-second run.
+    lScriptPtr->mReadings = {0, 4000, 9500, 10000};
+
+    RunWorker(ZSQLTEST::MONGO_INSERT, lScriptPtr);
+
+    EXPECT_EQ(lScriptPtr->mSleeps, (std::vector<unsigned>{10000, 6000, 500}));
+    EXPECT_EQ(mAppPtr->GetInsertCount(), 3);
+}
+
+struct FullCounterCase
+{
+    const char* mName;
+    ZSQLTEST::MongoDBThreadMode mMode;
+    int mBatchSize;
+    std::int32_t mCountAtStart;
+    // Passes made before the worker ended, and the documents it left.
+    int mPassesMade;
+    std::size_t mDocuments;
+};
+
+// gtest shows the case by its name.
+void PrintTo(const FullCounterCase& irCase, std::ostream* ipStream)
+{
+    *ipStream << irCase.mName;
+}
+
+class MongoFullCounterTest : public MongoWorkerTest, public testing::WithParamInterface<FullCounterCase>
+{
+};
+
+// A counter that reaches the largest 32-bit number ends its worker, which
+// would otherwise wrap it (and the insert "_id" values) to negative numbers.
+TEST_P(MongoFullCounterTest, WorkerEndsWhenItsCounterIsFull)
+{
+    KESTRUM_REQUIRE_MONGO_SERVER(lAddress, MongoServerKind::OLD);
+    DropCollection(lAddress, mNamespace);
+    InsertDocuments(lAddress, mNamespace, {R"({"_id": "seed0"})", R"({"_id": "seed1"})", R"({"_id": "seed2"})"});
+    MongoRunSettings lSettings = Settings(lAddress, "1,1,1,1");
+    lSettings.mInsertBatchSize = GetParam().mBatchSize;
+    MakeApp(lSettings);
+    mAppPtr->CounterOf(GetParam().mMode) = GetParam().mCountAtStart;
+    std::shared_ptr<ClockScript> lScriptPtr = PassesScript(6);
+
+    testing::internal::CaptureStdout();
+    RunWorker(GetParam().mMode, lScriptPtr);
+    const std::string lOutput = testing::internal::GetCapturedStdout();
+
+    const std::int32_t lFull = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(mAppPtr->CounterOf(GetParam().mMode), lFull);
+    EXPECT_EQ(lScriptPtr->mCalls, GetParam().mPassesMade + 1);
+    EXPECT_EQ(CountOccurrences(lOutput, "The counter of MongoDB thread #" + std::to_string(GetParam().mMode) +
+                                            " has reached 2147483647, the most it can hold. Shut down the thread.\n"),
+              1)
+        << lOutput;
+    EXPECT_EQ(CountOccurrences(lOutput, "Unrecoverable"), 0) << lOutput;
+    std::vector<Json::Value> lDocuments = ReadDocuments(lAddress, mNamespace);
+    EXPECT_EQ(lDocuments.size(), GetParam().mDocuments);
+    if (GetParam().mMode != ZSQLTEST::MONGO_INSERT) return;
+    // The last "_id" is the one below the full counter.
+    ASSERT_FALSE(lDocuments.empty());
+    EXPECT_EQ(lDocuments.back()["_id"]["$numberInt"].asString(), std::to_string(lFull - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MongoFullCounterTest,
+                         testing::Values(FullCounterCase{"Read", ZSQLTEST::MONGO_READ, 0, 2147483646, 1, 3},
+                                         FullCounterCase{"SingleInserts", ZSQLTEST::MONGO_INSERT, 0, 2147483645, 2, 5},
+                                         // The batch that the counter filled goes before the end.
+                                         FullCounterCase{"Batch", ZSQLTEST::MONGO_INSERT, 3, 2147483645, 2, 5},
+                                         FullCounterCase{"Update", ZSQLTEST::MONGO_UPDATE, 0, 2147483646, 1, 3},
+                                         FullCounterCase{"ScriptInsert", ZSQLTEST::MONGO_INSERTJS, 0, 2147483646, 1, 4},
+                                         FullCounterCase{"Upsert", ZSQLTEST::MONGO_UPSERT, 0, 2147483646, 1, 4}),
+                         [](const testing::TestParamInfo<FullCounterCase>& irInfo)
                          { return std::string(irInfo.param.mName); });
 
 TEST_F(MongoWorkerTest, RunShorterThanOneSecondMakesOnePass)

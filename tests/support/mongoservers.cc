@@ -111,6 +111,19 @@ void DropCollection(const std::string& irAddress, const std::string& irNamespace
     }
 }
 
+std::int64_t CountDocuments(const std::string& irAddress, const std::string& irNamespace)
+{
+    ClientPtr lClientPtr = MakeClient(irAddress);
+    EXPECT_TRUE(lClientPtr);
+    if (!lClientPtr) return -1;
+    CollectionPtr lCollectionPtr = GetCollection(lClientPtr.get(), irNamespace);
+    bson_error_t lError;
+    const std::int64_t lCount =
+        mongoc_collection_estimated_document_count(lCollectionPtr.get(), NULL, NULL, NULL, &lError);
+    EXPECT_GE(lCount, 0) << lError.message;
+    return lCount;
+}
+
 std::vector<std::string> ReadDocumentTexts(const std::string& irAddress, const std::string& irNamespace)
 {
     std::vector<std::string> lTexts;

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ std::string TestNamespace();
 // Plain driver calls, each over a fresh connection (so the closing server
 // never cuts one short). Failures are reported as test failures.
 void DropCollection(const std::string& irAddress, const std::string& irNamespace);
+// The number of documents (the driver's estimated count).
+std::int64_t CountDocuments(const std::string& irAddress, const std::string& irNamespace);
 // The collection's documents in the server's order as the driver's
 // canonical extended JSON ({"$numberInt": "5"} for a 32-bit 5), member
 // order kept.
