@@ -1,42 +1,52 @@
 #!/usr/bin/env bash
-# The SQL run against its peers, side by side on the test servers of
-# scripts/servers.sh (started when they do not run):
+# The SQL run against the floor of an ODBC client and against its peers,
+# side by side on the test servers of scripts/servers.sh (started when they
+# do not run), 8 readers and 8 connections:
 #   PostgreSQL
-#   - kestrum with INSERT items only: SQLTypes 1,0,0,0, 100 rows per item,
-#     InsertBatchSize 1000, 4 writers, 8 readers, 8 connections, DBType
-#     "paraccel" (multi-row INSERTs of 100 rows as SQL text);
-#   - pgbench, 8 clients, INSERTs of the same 100 rows into a table of the
-#     same shape: simple protocol (SQL text, as kestrum sends it) and
-#     prepared;
-#   - sysbench bulk_insert, 8 threads;
-#   - kestrum with COPY items only (SQLTypes 0,0,0,1, CopyBatch 10000)
-#     against one server-side COPY FROM of as many rows through psql.
+#   - kestrum with INSERT items only ("paraccel": multi-row INSERTs of 100
+#     rows as SQL text), SQLTypes 1,0,0,0, 100 rows per item,
+#     InsertBatchSize 1000, 4 writers;
+#   - the bare ODBC loop (bench/odbc_insert_loop.c): 8 connections through
+#     the same driver, each sending one 100-row INSERT text of kestrum's form
+#     with SQLExecDirectW;
+#   - pgbench, simple protocol (SQL text), and sysbench bulk_insert;
+#   - kestrum with COPY items only (SQLTypes 0,0,0,1, CopyBatch 10000),
+#     against psql's server-side COPY FROM a file of the same rows, in one
+#     stream and in as many streams as kestrum has readers;
 #   MariaDB
-#   - kestrum with INSERT items only as "mysql", against sysbench bulk_insert.
-# Each runs SECONDS seconds (kestrum: TestDurationSeconds, then its readers
-# drain the queue). kestrum's writers wait 10 s whenever the queue holds
-# more than 10000 items, which these settings reach within a second or two;
-# the "no full-queue wait" runs give each writer 2400 batches (9600 items
-# in all, 960,000 rows) and no time limit, so the queue never fills and the
-# figures show the execution alone (the run still ends at a 2 s poll). Prints rows per second, the client process's CPU seconds
-# (user + system) per million rows, kestrum's peak resident memory, and the
-# ratios to the peers; medians of ROUNDS interleaved rounds.
-#   bench/sql_bench.sh [SECONDS] [ROUNDS]      (default 20 s, 1 round)
+#   - kestrum with INSERT items only as "mysql" (each INSERT an XA
+#     transaction), the bare ODBC loop sending the same INSERT text (plain
+#     autocommit), and sysbench bulk_insert.
+# Every tool runs for LEAD + SECONDS + TAIL seconds and is measured over
+# the same window of SECONDS seconds that starts LEAD seconds after its
+# start, so that neither start-up (connections, catalog) nor the end (the
+# readers draining the queue, the final flush, the row counts) counts: rows
+# are the server's count of inserted rows (PostgreSQL: n_tup_ins of
+# pg_stat_user_tables, which every backend reports about once a second;
+# MariaDB: Handler_write, the rows handed to the storage engine), client CPU the user + system time of the
+# client process over the window (/proc). kestrum's peak resident memory is
+# that of the whole run. Prints rows per second, client CPU per row and the
+# ratios that matter, as medians of ROUNDS interleaved rounds, with the
+# machine's load average before and after.
+#   bench/sql_bench.sh [SECONDS] [ROUNDS]      (default 20 s, 3 rounds)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-20}
-rounds=${2:-1}
+rounds=${2:-3}
+readonly LEAD=3 TAIL=2 READERS=8
+total=$((LEAD + seconds + TAIL))
 build=${KESTRUM_BENCH_BUILD:-$root/build-bench}
 
 die() { echo "sql_bench.sh: $*" >&2; exit 1; }
 for tool in /usr/bin/time pgbench sysbench psql; do
-    command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh; apt-get install time pgbench sysbench)"
+    command -v "$tool" >/dev/null || die "$tool is missing (scripts/install-deps.sh bench)"
 done
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTRUM_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kestrum >/dev/null
+cmake --build "$build" -j 8 --target kestrum odbc_insert_loop >/dev/null
 kestrum=$build/sqltest/kestrum
+loop=$build/bench/odbc_insert_loop
 
 servers_dir=${KESTRUM_SERVERS_DIR:-/tmp/kestrum-servers}
 [[ -f $servers_dir/env.sh ]] || "$root/scripts/servers.sh" up >/dev/null
@@ -50,6 +60,8 @@ prefix=kbench$$
 pg_table=${prefix}_kestrum
 pg_peer=${prefix}_peer
 my_table=${prefix}_kestrum
+my_peer=${prefix}_peer
+copy_file=$KESTRUM_COPY_DIR/$prefix.copy
 
 export PGPASSWORD=$KESTRUM_TEST_PASSWORD
 pg() { psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum "$@"; }
@@ -59,176 +71,261 @@ pg_sysbench=(--db-driver=pgsql --pgsql-host=127.0.0.1 --pgsql-port="$KESTRUM_PG_
 my_sysbench=(--db-driver=mysql --mysql-host=127.0.0.1 --mysql-port="$KESTRUM_MARIADB_PORT" --mysql-user=kestrum
              --mysql-password="$KESTRUM_TEST_PASSWORD" --mysql-db=kestrum --threads=8)
 
+started=()  # the processes this script started and has not waited for
 cleanup() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
     pg -c "drop table if exists $pg_table, $pg_peer" >/dev/null 2>&1 || true
-    my "drop table if exists $my_table" >/dev/null 2>&1 || true
+    my "drop table if exists $my_table, $my_peer" >/dev/null 2>&1 || true
     sysbench bulk_insert "${pg_sysbench[@]}" cleanup >/dev/null 2>&1 || true
     sysbench bulk_insert "${my_sysbench[@]}" cleanup >/dev/null 2>&1 || true
-    rm -rf "$work" "$KESTRUM_COPY_DIR/$prefix.copy"
+    rm -rf "$work" "$copy_file"
 }
 trap cleanup EXIT
 
 readonly SHAPE_PG="(id bigint, qty integer, small smallint, price double precision, note varchar(40))"
 readonly SHAPE_MY="(id bigint, qty integer, small smallint, price double, note varchar(40))"
 pg -c "create table $pg_table $SHAPE_PG; create table $pg_peer $SHAPE_PG" >/dev/null
-my "create table $my_table $SHAPE_MY"
+my "create table $my_table $SHAPE_MY; create table $my_peer $SHAPE_MY"
 
-# The peers' statement: the 100 rows of one kestrum INSERT item.
-{
-    printf 'INSERT INTO %s (id,qty,small,price,note) VALUES ' "$pg_peer"
+# insert_text HEAD QUOTE TABLE: the 100 rows of one kestrum INSERT item in
+# the form kestrum sends them (quoted names, "Values", no blanks).
+insert_text() {
+    local head=$1 q=$2 table=$3 row
+    printf '%sINTO %s%s%s (%sid%s,%sqty%s,%ssmall%s,%sprice%s,%snote%s) Values' "$head" "$q" "$table" "$q" \
+        "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q"
     for ((row = 0; row < 100; ++row)); do
         ((row > 0)) && printf ','
         printf "(-14%02d0,-14%02d0,14,-14%02d0,'-14%02d0')" "$row" "$row" "$row" "$row"
     done
-    printf ';\n'
-} >"$work/insert100.sql"
+    printf '\n'
+}
+insert_text 'INSERT ' '"' "$pg_peer" >"$work/pg_insert100.sql"
+insert_text 'INSERT IGNORE ' '`' "$my_peer" >"$work/my_insert100.sql"
 
-# measure OUT COMMAND...: runs COMMAND with its output in OUT; sets
-# elapsed (s), cpu (user + system, s) and rss (peak, KiB).
-measure() {
-    local out=$1
-    shift
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$out" 2>&1 || { cat "$out" >&2; die "failed: $*"; }
-    read -r elapsed user sys rss <"$work/time"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+# The copy file of the psql streams: 100,000 rows of the table's shape.
+$KESTRUM_PG_ADMIN -c "copy (select -i, -i, (i % 100)::smallint, -i::float8, (-i)::text
+                              from generate_series(1, 100000) i) to '$copy_file' delimiter '|'" >/dev/null
+
+# Rows the server has inserted so far, all tables of the database.
+pg_inserted() {
+    pg -At -c "select coalesce(sum(n_tup_ins), 0) from pg_stat_user_tables"
+}
+my_inserted() {
+    $KESTRUM_MARIADB_ADMIN -N -B -e "show global status like 'Handler_write'" | awk '{ print $2 }'
+}
+# CPU seconds (user + system) of a process and its threads so far.
+cpu_of() {
+    [[ -n $1 && -r /proc/$1/stat ]] || { echo 0; return; }
+    awk -v tck="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($12 + $13) / tck }' "/proc/$1/stat"
+}
+now() { date +%s.%N; }
+
+# window SERVER PID: waits LEAD seconds from the start, then measures
+# SECONDS seconds; sets rows, rate and cpu (client CPU seconds in the
+# window; the process PID, 0 for none).
+window() {
+    local server=$1 pid=$2 t0 t1 r0 r1 c0 c1
+    sleep "$LEAD"
+    t0=$(now); r0=$("${server}_inserted"); c0=$(cpu_of "$pid")
+    sleep "$seconds"
+    t1=$(now); r1=$("${server}_inserted"); c1=$(cpu_of "$pid")
+    rows=$((r1 - r0))
+    rate=$(awk -v r="$rows" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", r / (b - a) }')
+    cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", b - a }')
 }
 
-# kestrum DBTYPE SQLTYPES CONNECTION TABLE [IDS]: one run in its own folder,
-# for SECONDS seconds, or (with IDS) for IDS batches per writer and no time
-# limit; sets rows, rate, cpu and rss, and checks the verdict.
+# finish PID...: waits for the processes this script started.
+finish() {
+    local pid status=0
+    for pid in "$@"; do wait "$pid" || status=$?; done
+    started=()
+    return "$status"
+}
+
+# The child of /usr/bin/time: the measured program.
+child_of() {
+    local parent=$1 child="" attempt
+    for ((attempt = 0; attempt < 100; ++attempt)); do
+        child=$(pgrep -P "$parent" | head -1 || true)
+        [[ -n $child ]] && break
+        sleep 0.05
+    done
+    echo "$child"
+}
+
+# kestrum SERVER DBTYPE SQLTYPES CONNECTION TABLE: one time-bounded run in
+# its own folder; sets rows, rate, cpu and rss (KiB), and checks the verdict.
 kestrum_run() {
-    local dbtype=$1 types=$2 connection=$3 table=$4 ids=${5:-0} duration=$seconds dir paraccel=""
-    ((ids > 0)) && duration=0
+    local server=$1 dbtype=$2 types=$3 connection=$4 table=$5 dir paraccel="" timer pid
     dir=$(mktemp -d "$work/run.XXXXXX")
     if [[ $dbtype == paraccel ]]; then
         paraccel="\"ParaccelSetting\": {\"RemotePath\": \"$KESTRUM_COPY_DIR/\", \"CopyPath\": \"$KESTRUM_COPY_DIR/\", \"CopyBatch\": 10000},"
     fi
     cat >"$dir/config.json" <<CONFIG
-{"TestConfig": {"ServerThreadsCount": 4, "ClientThreadsCount": 8, "ConnectionCount": 8,
-                "GenerateIDsCount": $ids, "TestDurationSeconds": $duration},
+{"TestConfig": {"ServerThreadsCount": 4, "ClientThreadsCount": $READERS, "ConnectionCount": $READERS,
+                "GenerateIDsCount": 0, "TestDurationSeconds": $total},
  "ODBCConfig": {"ConnectionString": "${connection//\"/\\\"}", "TestDataFile": "", "DBType": "$dbtype", $paraccel
                 "InsertBatchSize": 1000, "TestTableList": "$table"},
  "SQLSimulate": {"EachInsertSQLTableSize": 100, "SQLTypes": "$types"}}
 CONFIG
-    (cd "$dir" && measure "$dir/out" "$kestrum" config.json)
-    read -r elapsed user sys rss <"$work/time"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    (cd "$dir" && exec /usr/bin/time -f '%M' -o "$dir/time" "$kestrum" config.json >"$dir/out" 2>&1) &
+    timer=$!
+    started=("$timer")
+    pid=$(child_of "$timer")
+    window "$server" "$pid"
+    finish "$timer" || { cat "$dir/out" >&2; die "kestrum failed"; }
+    rss=$(tail -1 "$dir/time")
     grep -q 'mInsertRowCount = lTotalRowCount' "$dir/out" || { cat "$dir/out" >&2; die "kestrum: not all rows arrived"; }
-    rows=$(sed -n 's/^Total rows insert\/copy to DataBase: //p' "$dir/out")
-    local run_seconds
-    run_seconds=$(sed -n 's/^Total client threads running time: \([0-9.]*\) s$/\1/p' "$dir/out")
-    rate=$(awk -v r="$rows" -v s="$run_seconds" 'BEGIN { printf "%.0f", r / s }')
+}
+
+# loop SERVER CONNECTION SQLFILE: the bare ODBC loop, 8 connections.
+loop_run() {
+    "$loop" "$2" "$READERS" "$total" "$3" >"$work/loop.out" &
+    started=("$!")
+    window "$1" "$!"
+    finish "${started[@]}" || { cat "$work/loop.out" >&2; die "the ODBC loop failed"; }
 }
 
 pgbench_run() {
-    local mode=$1
-    measure "$work/pgbench.out" pgbench -n -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -c 8 -j 8 -T "$seconds" \
-        -M "$mode" -f "$work/insert100.sql" kestrum
-    local transactions
-    transactions=$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$work/pgbench.out")
-    rows=$((transactions * 100))
-    rate=$(awk -v r="$rows" -v s="$seconds" 'BEGIN { printf "%.0f", r / s }')
+    pgbench -n -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -c 8 -j 8 -T "$total" -M simple \
+        -f "$work/pg_insert100.sql" kestrum >"$work/pgbench.out" 2>&1 &
+    started=("$!")
+    window pg "$!"
+    finish "${started[@]}" || { cat "$work/pgbench.out" >&2; die "pgbench failed"; }
 }
 
-# sysbench_run OPTIONS...: bulk_insert, one event per row.
+# sysbench_run SERVER OPTIONS...: bulk_insert, 8 threads.
 sysbench_run() {
+    local server=$1
+    shift
     sysbench bulk_insert "$@" cleanup >/dev/null 2>&1 || true
     sysbench bulk_insert "$@" prepare >/dev/null
-    measure "$work/sysbench.out" sysbench bulk_insert "$@" --time="$seconds" run
-    rows=$(sed -n 's/^ *total number of events: *\([0-9]*\).*/\1/p' "$work/sysbench.out")
-    rate=$(awk -v r="$rows" -v s="$seconds" 'BEGIN { printf "%.0f", r / s }')
+    sysbench bulk_insert "$@" --time="$total" run >"$work/sysbench.out" 2>&1 &
+    started=("$!")
+    window "$server" "$!"
+    finish "${started[@]}" || { cat "$work/sysbench.out" >&2; die "sysbench failed"; }
     sysbench bulk_insert "$@" cleanup >/dev/null
 }
 
-# One server-side COPY FROM of N rows of the table's shape, through psql.
-plain_copy_run() {
-    local count=$1 file=$KESTRUM_COPY_DIR/$prefix.copy
-    $KESTRUM_PG_ADMIN -c "copy (select -i, -i, (i % 100)::smallint, -i::float8, (-i)::text
-                                  from generate_series(1, $count) i) to '$file' delimiter '|'" >/dev/null
-    pg -c "truncate $pg_peer" >/dev/null
-    measure "$work/copy.out" psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum \
-        -c "copy $pg_peer from '$file' delimiter '|'"
-    rows=$count
-    rate=$(awk -v r="$rows" -v s="$elapsed" 'BEGIN { printf "%.0f", r / s }')
-    rm -f "$file"
+# copy_run STREAMS: psql sessions, each running COPY FROM the copy file
+# over and over until the run's time is up.
+copy_run() {
+    local streams=$1 stream statement="copy $pg_peer from '$copy_file' delimiter '|';"
+    started=()
+    for ((stream = 0; stream < streams; ++stream)); do
+        # psql itself is the last process of the pipeline, so that it is
+        # the one stopped at the end.
+        yes "$statement" | psql -X -q -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum >/dev/null 2>&1 &
+        started+=("$!")
+    done
+    window pg 0
+    cpu=0
+    sleep "$TAIL"
+    kill "${started[@]}" 2>/dev/null || true
+    finish "${started[@]}" || true
 }
 
 declare -A rates cpus rsss
-# record NAME: appends this run's figures.
+# record NAME: appends this run's figures (CPU in microseconds per row).
 record() {
     rates[$1]+="$rate "
     cpus[$1]+=$(awk -v c="$cpu" -v r="$rows" 'BEGIN { printf "%.3f ", (r > 0 ? c / r * 1e6 : 0) }')
     rsss[$1]+="${2:-0} "
 }
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+maximum() { tr ' ' '\n' <<<"$1" | grep . | sort -g | tail -1; }
 
+readonly K_PG_INSERT='PostgreSQL INSERT: kestrum "paraccel"'
+readonly L_PG_INSERT='PostgreSQL INSERT: bare ODBC loop'
+readonly B_PG_INSERT='PostgreSQL INSERT: pgbench simple'
+readonly S_PG_INSERT='PostgreSQL INSERT: sysbench bulk_insert'
+readonly K_PG_COPY='PostgreSQL COPY: kestrum'
+readonly P1_PG_COPY='PostgreSQL COPY: psql COPY FROM, 1 stream'
+readonly PN_PG_COPY="PostgreSQL COPY: psql COPY FROM, $READERS streams"
+readonly K_MY_INSERT='MariaDB INSERT: kestrum "mysql"'
+readonly L_MY_INSERT='MariaDB INSERT: bare ODBC loop'
+readonly S_MY_INSERT='MariaDB INSERT: sysbench bulk_insert'
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; ++round)); do
-    echo "round $round of $rounds ($seconds s per run)" >&2
+    echo "round $round of $rounds ($seconds s windows, load $(cut -d' ' -f1-3 /proc/loadavg))" >&2
     pg -c "truncate $pg_table" >/dev/null
-    kestrum_run paraccel 1,0,0,0 "$KESTRUM_PG_ODBC" "$pg_table"
-    record "PostgreSQL INSERT: kestrum" "$rss"
+    kestrum_run pg paraccel 1,0,0,0 "$KESTRUM_PG_ODBC" "$pg_table"
+    record "$K_PG_INSERT" "$rss"
     pg -c "truncate $pg_peer" >/dev/null
-    pgbench_run simple
-    record "PostgreSQL INSERT: pgbench simple"
+    loop_run pg "$KESTRUM_PG_ODBC" "$work/pg_insert100.sql"
+    record "$L_PG_INSERT"
     pg -c "truncate $pg_peer" >/dev/null
-    pgbench_run prepared
-    record "PostgreSQL INSERT: pgbench prepared"
-    sysbench_run "${pg_sysbench[@]}"
-    record "PostgreSQL INSERT: sysbench bulk_insert"
+    pgbench_run
+    record "$B_PG_INSERT"
+    sysbench_run pg "${pg_sysbench[@]}"
+    record "$S_PG_INSERT"
     pg -c "truncate $pg_table" >/dev/null
-    kestrum_run paraccel 1,0,0,0 "$KESTRUM_PG_ODBC" "$pg_table" 2400
-    record "PostgreSQL INSERT: kestrum, no full-queue wait" "$rss"
-    pg -c "truncate $pg_table" >/dev/null
-    kestrum_run paraccel 0,0,0,1 "$KESTRUM_PG_ODBC" "$pg_table" 2400
-    record "PostgreSQL COPY: kestrum, no full-queue wait" "$rss"
-    pg -c "truncate $pg_table" >/dev/null
-    kestrum_run paraccel 0,0,0,1 "$KESTRUM_PG_ODBC" "$pg_table"
-    record "PostgreSQL COPY: kestrum" "$rss"
-    plain_copy_run "$rows"
-    record "PostgreSQL COPY: psql COPY FROM"
+    kestrum_run pg paraccel 0,0,0,1 "$KESTRUM_PG_ODBC" "$pg_table"
+    record "$K_PG_COPY" "$rss"
+    pg -c "truncate $pg_peer" >/dev/null
+    copy_run 1
+    record "$P1_PG_COPY"
+    pg -c "truncate $pg_peer" >/dev/null
+    copy_run "$READERS"
+    record "$PN_PG_COPY"
+    pg -c "truncate $pg_table, $pg_peer" >/dev/null
     my "truncate table $my_table"
-    kestrum_run mysql 1,0,0,0 "$KESTRUM_MARIADB_ODBC" "$my_table"
-    record "MariaDB INSERT: kestrum" "$rss"
-    my "truncate table $my_table"
-    kestrum_run mysql 1,0,0,0 "$KESTRUM_MARIADB_ODBC" "$my_table" 2400
-    record "MariaDB INSERT: kestrum, no full-queue wait" "$rss"
-    sysbench_run "${my_sysbench[@]}"
-    record "MariaDB INSERT: sysbench bulk_insert"
+    kestrum_run my mysql 1,0,0,0 "$KESTRUM_MARIADB_ODBC" "$my_table"
+    record "$K_MY_INSERT" "$rss"
+    my "truncate table $my_peer"
+    loop_run my "$KESTRUM_MARIADB_ODBC" "$work/my_insert100.sql"
+    record "$L_MY_INSERT"
+    sysbench_run my "${my_sysbench[@]}"
+    record "$S_MY_INSERT"
+    my "truncate table $my_table; truncate table $my_peer"
 done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-row() { # NAME PEER
-    local name=$1 peer=${2:-} r c m ratio="" cpu_ratio=""
-    r=$(median "${rates[$name]}")
-    c=$(median "${cpus[$name]}")
-    m=$(median "${rsss[$name]}")
-    if [[ -n $peer ]]; then
-        ratio=$(awk -v a="$r" -v b="$(median "${rates[$peer]}")" 'BEGIN { printf "%.2f", a / b }')
-        cpu_ratio=$(awk -v a="$c" -v b="$(median "${cpus[$peer]}")" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }')
-    fi
-    printf '%-48s %12s %14s %10s %10s %12s\n' "$name" "$r" "$c" \
-        "$( ((m > 0)) && awk -v k="$m" 'BEGIN { printf "%.0f", k / 1024 }' || echo -)" "${ratio:--}" "${cpu_ratio:--}"
+row() { # NAME
+    local r c m
+    r=$(median "${rates[$1]}")
+    c=$(median "${cpus[$1]}")
+    m=$(maximum "${rsss[$1]}")
+    printf '| %-45s | %10s | %12s | %9s |\n' "$1" "$r" "$(awk -v c="$c" 'BEGIN { printf (c > 0 ? "%.2f" : "-"), c }')" \
+        "$( ((m > 0)) && awk -v k="$m" 'BEGIN { printf "%.0f", k / 1024 }' || echo -)"
 }
+# ratio NAME PEER KIND TARGET: KIND is rate or cpu; TARGET e.g. ">= 1.0".
+ratio() {
+    local a b value
+    if [[ $3 == rate ]]; then
+        a=$(median "${rates[$1]}"); b=$(median "${rates[$2]}")
+    else
+        a=$(median "${cpus[$1]}"); b=$(median "${cpus[$2]}")
+    fi
+    value=$(awk -v a="$a" -v b="$b" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }')
+    local verdict
+    verdict=$(awk -v v="$value" -v t="$4" 'BEGIN { split(t, p, " "); if (v == "-") print "-";
+        else if ((p[1] == ">=" && v + 0 >= p[2]) || (p[1] == "<=" && v + 0 <= p[2])) print "met"; else print "not met" }')
+    printf '| %-45s | %-45s | %-8s | %5s | %-7s | %-7s |\n' "$1" "$2" "$([[ $3 == rate ]] && echo rows/s || echo CPU/row)" \
+        "$value" "$4" "$verdict"
+}
+
 echo
-printf '%-48s %12s %14s %10s %10s %12s\n' "workload" "rows/s" "CPU s/M rows" "peak MiB" "rows/s ÷" "CPU/row ÷"
-row "PostgreSQL INSERT: kestrum"
-row "PostgreSQL INSERT: kestrum, no full-queue wait"
-row "PostgreSQL INSERT: pgbench simple"
-row "PostgreSQL INSERT: pgbench prepared"
-row "PostgreSQL INSERT: sysbench bulk_insert"
-row "PostgreSQL COPY: kestrum"
-row "PostgreSQL COPY: kestrum, no full-queue wait"
-row "PostgreSQL COPY: psql COPY FROM"
-row "MariaDB INSERT: kestrum"
-row "MariaDB INSERT: kestrum, no full-queue wait"
-row "MariaDB INSERT: sysbench bulk_insert"
+echo "Medians of $rounds interleaved rounds, $seconds s windows; $READERS readers and $READERS connections;"
+echo "load average (1, 5, 15 min) before: $load_before, after: $load_after; $(nproc) processors."
 echo
-echo "ratios of kestrum to its peers (rows/s, CPU per row):"
-row "PostgreSQL INSERT: kestrum" "PostgreSQL INSERT: pgbench simple"
-row "PostgreSQL INSERT: kestrum" "PostgreSQL INSERT: pgbench prepared"
-row "PostgreSQL INSERT: kestrum" "PostgreSQL INSERT: sysbench bulk_insert"
-row "PostgreSQL INSERT: kestrum, no full-queue wait" "PostgreSQL INSERT: pgbench simple"
-row "PostgreSQL INSERT: kestrum, no full-queue wait" "PostgreSQL INSERT: pgbench prepared"
-row "PostgreSQL COPY: kestrum" "PostgreSQL COPY: psql COPY FROM"
-row "PostgreSQL COPY: kestrum, no full-queue wait" "PostgreSQL COPY: psql COPY FROM"
-row "MariaDB INSERT: kestrum" "MariaDB INSERT: sysbench bulk_insert"
-row "MariaDB INSERT: kestrum, no full-queue wait" "MariaDB INSERT: sysbench bulk_insert"
+printf '| %-45s | %10s | %12s | %9s |\n' "workload" "rows/s" "CPU µs/row" "peak MiB"
+printf '|%s|%s|%s|%s|\n' "-----------------------------------------------" "------------" "--------------" "-----------"
+for name in "$K_PG_INSERT" "$L_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
+    "$K_MY_INSERT" "$L_MY_INSERT" "$S_MY_INSERT"; do
+    row "$name"
+done
+echo
+printf '| %-45s | %-45s | %-8s | %5s | %-7s | %-7s |\n' "kestrum" "against" "measure" "ratio" "target" "verdict"
+printf '|%s|%s|%s|%s|%s|%s|\n' "-----------------------------------------------" "-----------------------------------------------" \
+    "----------" "-------" "---------" "---------"
+ratio "$K_PG_INSERT" "$L_PG_INSERT" rate ">= 1.0"
+ratio "$K_PG_INSERT" "$L_PG_INSERT" cpu "<= 1.3"
+ratio "$K_PG_COPY" "$PN_PG_COPY" rate ">= 0.8"
+ratio "$K_MY_INSERT" "$L_MY_INSERT" rate ">= 0.9"
+ratio "$K_MY_INSERT" "$L_MY_INSERT" cpu "<= 2"
+echo
+echo "kestrum's peak resident memory (largest of its runs): $(maximum "${rsss[$K_PG_INSERT]} ${rsss[$K_PG_COPY]} ${rsss[$K_MY_INSERT]}" | awk '{ printf "%.0f MiB", $1 / 1024 }')"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build kestrum and to run its tests.
 #
-#   scripts/install-deps.sh [build|servers|node|all]   (default: all)
+#   scripts/install-deps.sh [build|servers|node|bench|all]   (default: all)
 #
 # build   - compilers, CMake, libraries, test and benchmark frameworks, fuzzers
 # servers - PostgreSQL 15, MariaDB 10.11, unixODBC and both ODBC drivers
 # node    - Node.js and npm (the MongoDB wire-protocol test server)
+# bench   - the peers and tools of bench/sql_bench.sh (pgbench comes with
+#           PostgreSQL, sysbench, GNU time); not part of all
 #
 # Installs only what is missing; runs `apt-get update` once, and only then.
 # Waits when another apt-get is running. Needs root when something is missing.
@@ -26,6 +28,7 @@ readonly SERVER_PACKAGES=(
     mariadb-server mariadb-client
 )
 readonly NODE_PACKAGES=(nodejs npm)
+readonly BENCH_PACKAGES=(postgresql-15 postgresql-client-15 sysbench time)
 
 die() { echo "install-deps.sh: $*" >&2; exit 1; }
 
@@ -34,8 +37,9 @@ case "$group" in
     build)   wanted=("${BUILD_PACKAGES[@]}") ;;
     servers) wanted=("${SERVER_PACKAGES[@]}") ;;
     node)    wanted=("${NODE_PACKAGES[@]}") ;;
+    bench)   wanted=("${BENCH_PACKAGES[@]}") ;;
     all)     wanted=("${BUILD_PACKAGES[@]}" "${SERVER_PACKAGES[@]}" "${NODE_PACKAGES[@]}") ;;
-    *)       die "unknown group '$group' (use build, servers, node or all)" ;;
+    *)       die "unknown group '$group' (use build, servers, node, bench or all)" ;;
 esac
 
 is_installed() {

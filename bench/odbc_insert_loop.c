@@ -1,0 +1,138 @@
+/* The bare ODBC loop that the SQL benchmark compares the program with: the
+ * floor of any ODBC client. THREADS threads, each on a connection of its
+ * own through the same driver, send one INSERT text over and over with
+ * SQLExecDirectW (autocommit) until SECONDS seconds have passed.
+ *   odbc_insert_loop CONNECTION THREADS SECONDS SQLFILE
+ * SQLFILE holds the statement (ASCII, one line). Prints "statements N" and
+ * "cpu_seconds S" (user + system of this process). */
+#include <pthread.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <time.h>
+
+static SQLWCHAR* gConnection;
+static SQLWCHAR* gStatement;
+static double gEnd;
+static SQLHENV gEnvironment;
+
+static double now_seconds(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+static double cpu_seconds(void)
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+static void die_odbc(const char* what, SQLSMALLINT type, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = "", message[512] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (handle) SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+    fprintf(stderr, "odbc_insert_loop: %s failed: [%s] %s\n", what, (const char*)state, (const char*)message);
+    exit(1);
+}
+
+/* ASCII only: the benchmark's texts are. */
+static SQLWCHAR* widen(const char* text)
+{
+    size_t length = strlen(text);
+    SQLWCHAR* wide = malloc((length + 1) * sizeof *wide);
+    if (!wide) exit(1);
+    for (size_t i = 0; i <= length; ++i) wide[i] = (unsigned char)text[i];
+    return wide;
+}
+
+static char* read_statement(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+    {
+        perror(path);
+        exit(1);
+    }
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    rewind(file);
+    char* text = malloc(size + 1);
+    if (!text || fread(text, 1, size, file) != (size_t)size) exit(1);
+    fclose(file);
+    while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == ';')) --size;
+    text[size] = '\0';
+    return text;
+}
+
+struct worker
+{
+    pthread_t thread;
+    SQLHDBC connection;
+    long statements;
+};
+
+static void* run(void* argument)
+{
+    struct worker* worker = argument;
+    SQLHSTMT statement;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, worker->connection, &statement)))
+        die_odbc("SQLAllocHandle(STMT)", SQL_HANDLE_DBC, worker->connection);
+    while (now_seconds() < gEnd)
+    {
+        SQLRETURN rc = SQLExecDirectW(statement, gStatement, SQL_NTS);
+        if (!SQL_SUCCEEDED(rc)) die_odbc("SQLExecDirectW", SQL_HANDLE_STMT, statement);
+        ++worker->statements;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    return NULL;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        fprintf(stderr, "usage: odbc_insert_loop CONNECTION THREADS SECONDS SQLFILE\n");
+        return 2;
+    }
+    gConnection = widen(argv[1]);
+    int threads = atoi(argv[2]);
+    double seconds = atof(argv[3]);
+    gStatement = widen(read_statement(argv[4]));
+    if (threads < 1 || seconds <= 0) return 2;
+
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &gEnvironment)))
+        die_odbc("SQLAllocHandle(ENV)", 0, 0);
+    SQLSetEnvAttr(gEnvironment, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    struct worker* workers = calloc(threads, sizeof *workers);
+    if (!workers) return 1;
+    /* Connected one after the other before the clock starts. */
+    for (int i = 0; i < threads; ++i)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, gEnvironment, &workers[i].connection)))
+            die_odbc("SQLAllocHandle(DBC)", SQL_HANDLE_ENV, gEnvironment);
+        SQLRETURN rc =
+            SQLDriverConnectW(workers[i].connection, NULL, gConnection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc)) die_odbc("SQLDriverConnectW", SQL_HANDLE_DBC, workers[i].connection);
+    }
+    gEnd = now_seconds() + seconds;
+    for (int i = 0; i < threads; ++i) pthread_create(&workers[i].thread, NULL, run, &workers[i]);
+    long statements = 0;
+    for (int i = 0; i < threads; ++i)
+    {
+        pthread_join(workers[i].thread, NULL);
+        statements += workers[i].statements;
+        SQLDisconnect(workers[i].connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, workers[i].connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, gEnvironment);
+    printf("statements %ld\ncpu_seconds %.3f\n", statements, cpu_seconds());
+    return 0;
+}
