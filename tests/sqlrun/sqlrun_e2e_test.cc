@@ -9,9 +9,9 @@
 #include "tests/sqlrun/sqlrun_support.h"
 #include "tests/support/files.h"
 
-using SqlRunTest::ReadResultLines;
 using SqlRunTest::RunConfig_t;
 using TestSupport::CountOccurrences;
+using TestSupport::ReadResultLines;
 using TestSupport::TemporaryFolder;
 
 namespace

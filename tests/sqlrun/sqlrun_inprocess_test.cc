@@ -26,9 +26,9 @@ namespace
 using SqlRunTest::FedInput;
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-using SqlRunTest::ReadResultLines;
 using SqlRunTest::RunConfig_t;
 using TestSupport::CountOccurrences;
+using TestSupport::ReadResultLines;
 
 class InProcessApp : public ZSQLTEST::SQLTestAppImpl
 {

@@ -1,7 +1,6 @@
 #include "tests/sqlrun/sqlrun_support.h"
 
 #include <cstdlib>
-#include <fstream>
 
 namespace SqlRunTest
 {
@@ -13,26 +12,6 @@ std::string Environment(const char* ipcName)
     return lpcValue ? lpcValue : "";
 }
 }  // namespace
-
-std::vector<std::vector<std::string>> ReadResultLines(const std::string& irPath)
-{
-    std::vector<std::vector<std::string>> lLines;
-    std::ifstream lFile(irPath, std::ios::binary);
-    std::string lLine;
-    while (std::getline(lFile, lLine))
-    {
-        std::vector<std::string> lFields;
-        std::size_t lStart = 0;
-        for (std::size_t lTab = lLine.find('\t'); lTab != std::string::npos; lTab = lLine.find('\t', lStart))
-        {
-            lFields.push_back(lLine.substr(lStart, lTab - lStart));
-            lStart = lTab + 1;
-        }
-        lFields.push_back(lLine.substr(lStart));
-        lLines.push_back(lFields);
-    }
-    return lLines;
-}
 
 std::string SqlRunServerTest::TablePrefix()
 {
@@ -63,27 +42,12 @@ std::vector<std::string> SqlRunServerTest::ColumnValues(const std::string& irTab
 
 TestSupport::Configuration SqlRunServerTest::Configuration(const RunConfig_t& irConfig) const
 {
-    TestSupport::Configuration lConfig;
-    lConfig.mServerThreadsCount = irConfig.mServerThreads;
-    lConfig.mClientThreadsCount = irConfig.mClientThreads;
-    lConfig.mConnectionCount = irConfig.mConnections;
-    lConfig.mGenerateIDsCount = irConfig.mGenerateIDsCount;
-    lConfig.mTestDurationSeconds = irConfig.mDurationSeconds;
+    RunConfig_t lConfig = irConfig;
     lConfig.mConnectionString = ConnectionString();
-    lConfig.mTestDataFile = "";
-    lConfig.mDBType = irConfig.mDBType;
-    if (Server().mIsPostgres)
-    {
-        // The folder the test server reads COPY files from, under the same
-        // name for the program and the server.
-        const std::string lCopyFolder = Environment("KESTRUM_COPY_DIR") + "/";
-        lConfig.mParaccelSetting = TestSupport::CopySettings{lCopyFolder, lCopyFolder, irConfig.mCopyBatch};
-    }
-    lConfig.mInsertBatchSize = irConfig.mInsertBatchSize;
-    lConfig.mTestTableList = irConfig.mTestTableList;
-    lConfig.mEachInsertSQLTableSize = irConfig.mRowsPerItem;
-    lConfig.mSQLTypes = irConfig.mSQLTypes;
-    return lConfig;
+    // The folder the test server reads COPY files from, under the same name
+    // for the program and the server.
+    if (Server().mIsPostgres) lConfig.mCopyFolder = Environment("KESTRUM_COPY_DIR") + "/";
+    return TestSupport::SqlRunConfiguration(lConfig);
 }
 
 TestSupport::ProcessResult SqlRunServerTest::Run(const TestSupport::TemporaryFolder& irDirectory,

@@ -1,5 +1,5 @@
-// Shared pieces of the SQL run's server tests: the configuration of a run,
-// the test tables, and the result file read back.
+// Shared pieces of the SQL run's server tests: the configuration of a run
+// on the fixture's server, and the test tables.
 #pragma once
 
 #include <string>
@@ -7,28 +7,15 @@
 
 #include "tests/support/configuration.h"
 #include "tests/support/process.h"
+#include "tests/support/sqlrun.h"
 #include "tests/support/sqlservers.h"
 #include "tests/support/temporaryfolder.h"
 
 namespace SqlRunTest
 {
-struct RunConfig_t
-{
-    std::string mDBType;
-    std::string mTestTableList;
-    std::string mSQLTypes = "2,1,1,1";
-    int mServerThreads = 2;
-    int mClientThreads = 4;
-    int mConnections = 4;
-    int mGenerateIDsCount = 4;
-    int mDurationSeconds = 0;
-    int mRowsPerItem = 10;
-    int mInsertBatchSize = 100;
-    int mCopyBatch = 30;
-};
-
-// The fields of every line of a result file.
-std::vector<std::vector<std::string>> ReadResultLines(const std::string& irPath);
+// What a test sets of a run; the fixture adds its server's connection
+// string and copy folder.
+using RunConfig_t = TestSupport::SqlRunSettings;
 
 class SqlRunServerTest : public TestSupport::ServerTest
 {

@@ -18,12 +18,14 @@ void ExpectNoCrashReport(const std::string& irOutput)
         EXPECT_EQ(irOutput.find(lpcSign), std::string::npos) << "\"" << lpcSign << "\" in the output";
 }
 
-void ExpectNoSecret(const std::string& irText, const std::string& irWhere)
+void ExpectNoSecret(const std::string& irText, const std::string& irWhere, const std::string& irSecret)
 {
-    EXPECT_EQ(irText.find(kSecret), std::string::npos) << "the password is shown in " << irWhere;
+    EXPECT_FALSE(irSecret.empty()) << "no password to look for";
+    EXPECT_EQ(irText.find(irSecret), std::string::npos) << "the password is shown in " << irWhere;
 }
 
-void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::string>& irInputs)
+void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::string>& irInputs,
+                           const std::string& irSecret)
 {
     for (const std::filesystem::directory_entry& lrEntry : std::filesystem::directory_iterator(irFolder))
     {
@@ -31,7 +33,7 @@ void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::s
         std::error_code lNoFile;  // a link that leads nowhere
         if (!lrEntry.is_regular_file(lNoFile) || std::find(irInputs.begin(), irInputs.end(), lName) != irInputs.end())
             continue;
-        ExpectNoSecret(ReadWholeFile(lrEntry.path().string()), lName);
+        ExpectNoSecret(ReadWholeFile(lrEntry.path().string()), lName, irSecret);
     }
 }
 

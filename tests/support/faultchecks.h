@@ -15,11 +15,13 @@ extern const char* const kSecret;
 
 // Fails on a sanitizer's report or a runtime error in the output.
 void ExpectNoCrashReport(const std::string& irOutput);
-// Fails when kSecret appears in the text.
-void ExpectNoSecret(const std::string& irText, const std::string& irWhere);
+// Fails when the password (kSecret unless given) appears in the text.
+void ExpectNoSecret(const std::string& irText, const std::string& irWhere, const std::string& irSecret = kSecret);
 // The same for every file the run left in the folder (log, status files,
-// captured output); irInputs (the configuration, the test data) are skipped.
-void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::string>& irInputs);
+// result file, captured output); irInputs (the configuration, the test
+// data) are skipped.
+void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::string>& irInputs,
+                           const std::string& irSecret = kSecret);
 
 // The status files of one run: "select_i", "insert_i", "update_i" and
 // "insertjs_i" followed by irSuffix. Each exists and holds only

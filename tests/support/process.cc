@@ -173,13 +173,15 @@ const char* KestrumExecutable()
 }
 
 ProcessResult RunKestrum(const TemporaryFolder& irFolder, const std::vector<std::string>& irArguments,
-                         std::chrono::seconds iTimeLimit)
+                         std::chrono::seconds iTimeLimit,
+                         const std::vector<std::pair<std::string, std::string>>& irEnvironment)
 {
     Command lCommand;
     lCommand.mArguments.push_back(KestrumExecutable());
     lCommand.mArguments.insert(lCommand.mArguments.end(), irArguments.begin(), irArguments.end());
     lCommand.mFolder = irFolder.Path();
     lCommand.mTimeLimit = iTimeLimit;
+    lCommand.mEnvironment = irEnvironment;
     lCommand.mStdoutPath = irFolder.FilePath("stdout.txt");
     lCommand.mStderrPath = irFolder.FilePath("stderr.txt");
     ProcessResult lResult = RunProgram(lCommand);

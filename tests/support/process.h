@@ -52,5 +52,6 @@ const char* KestrumExecutable();
 // Runs kestrum with irArguments in irFolder, its output kept there as
 // stdout.txt and stderr.txt, and reads its kestrum.log.
 ProcessResult RunKestrum(const TemporaryFolder& irFolder, const std::vector<std::string>& irArguments,
-                         std::chrono::seconds iTimeLimit = kDefaultTimeLimit);
+                         std::chrono::seconds iTimeLimit = kDefaultTimeLimit,
+                         const std::vector<std::pair<std::string, std::string>>& irEnvironment = {});
 }  // namespace TestSupport
