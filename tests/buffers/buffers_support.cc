@@ -19,7 +19,6 @@ namespace
 {
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-int gLogCounter = 0;
 // The pauses being recorded; set and cleared on the test's main thread.
 std::atomic<RetryPauses*> gpRetryPauses{nullptr};
 }  // namespace
@@ -56,43 +55,6 @@ std::wstring Wide(const std::string& irText)
     return ZBase::UTF8ToWideChar(irText).str();
 }
 
-ConsoleCapture::ConsoleCapture() : mpOldBuffer(std::wcout.rdbuf(mConsole.rdbuf())) {}
-ConsoleCapture::~ConsoleCapture()
-{
-    std::wcout.rdbuf(mpOldBuffer);
-}
-std::string ConsoleCapture::Text() const
-{
-    return Narrow(mConsole.str());
-}
-
-LogCapture::LogCapture()
-    : mPath(std::filesystem::temp_directory_path().string() + "/kestrum-buffers-" + std::to_string(::getpid()) + "-" +
-            std::to_string(++gLogCounter) + ".log")
-{
-    std::remove(mPath.c_str());
-    ZLog::SetLogFilePath(mPath);
-}
-
-LogCapture::~LogCapture()
-{
-    std::remove(mPath.c_str());
-}
-
-int LogCapture::LinesWith(const std::string& irText) const
-{
-    ZLog::FlushLog();
-    std::ifstream lFile(mPath);
-    int lCount = 0;
-    for (std::string lLine; std::getline(lFile, lLine);) lCount += lLine.find(irText) != std::string::npos;
-    return lCount;
-}
-
-std::string LogCapture::Text() const
-{
-    ZLog::FlushLog();
-    return TestSupport::ReadWholeFile(mPath);
-}
 RetryPauses::RetryPauses()
 {
     ResetBuffers();

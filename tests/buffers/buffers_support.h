@@ -1,6 +1,5 @@
 // Shared pieces of the copy, buffer and flush tests: tables of given cells,
-// captures of the console and the log, the retry pauses and the buffers put
-// back. Every test file of the folder opens with this header; the module
+// the retry pauses and the buffers put back. Every test file of the folder opens with this header; the module
 // reference the connection layer logs through is held once, in
 // buffers_support.cc.
 #pragma once
@@ -18,12 +17,15 @@
 
 #include "codefromybimport/odbcwrapper_state.h"
 #include "common/base/defines/smartptri.h"
+#include "tests/support/captures.h"
 #include "tests/support/files.h"
 #include "tests/support/temporaryfolder.h"
 #include "zdb/table.h"
 
 namespace buffers_support
 {
+using TestSupport::ConsoleCapture;
+using TestSupport::LogCapture;
 using ZSQLTEST::ODBCWrapper;
 
 // A cell of a test table; nullopt is NULL.
@@ -44,33 +46,6 @@ class PrivateTemporaryDirectory : public TestSupport::TemporaryFolder
     TestSupport::ScopedEnvironmentVariable mTmpDir{"TMPDIR", Path()};
 };
 
-// What the wide console receives while the object lives (single-threaded tests,
-// or threads that end before Text is read).
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    std::string Text() const;
-
-private:
-    std::wostringstream mConsole;
-    std::wstreambuf* mpOldBuffer;
-};
-
-// The log records written while the object lives, in a file of their own.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    // The number of records that contain irText.
-    int LinesWith(const std::string& irText) const;
-    std::string Text() const;
-
-private:
-    std::string mPath;
-};
 // Stands in for the pause of the retry pattern while the object lives: no
 // sleep, the pauses are counted, and a test may act at each one (on the
 // thread that pauses). The buffers and thresholds of the connection layer

@@ -9,6 +9,7 @@
 #include "codefromybimport/ybexception.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"
+#include "tests/support/captures.h"
 #include "tests/support/connectionpool.h"
 #include "tests/support/sqlservers.h"
 #include "zlog/router.h"
@@ -26,12 +27,6 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        std::string lTestName = testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& lChar : lTestName)
-            if (lChar == '/') lChar = '_';
-        mLogPath = testing::TempDir() + "pool_test_" + std::to_string(::getpid()) + "_" + lTestName + ".log";
-        std::remove(mLogPath.c_str());
-        ZLog::SetLogFilePath(mLogPath);
         ZSQLTEST::gPoolRecheckMilliseconds = 20;
     }
 
@@ -40,17 +35,9 @@ protected:
     {
         DiscardConnectionPool();
         ServerTest::TearDown();
-        std::remove(mLogPath.c_str());
     }
 
-    int LogLinesWith(const std::string& irText)
-    {
-        ZLog::FlushLog();
-        std::ifstream lFile(mLogPath);
-        int lCount = 0;
-        for (std::string lLine; std::getline(lFile, lLine);) lCount += lLine.find(irText) != std::string::npos;
-        return lCount;
-    }
+    int LogLinesWith(const std::string& irText) { return mLog.LinesWith(irText); }
 
     void InitPool(int iCount, const std::string& irConnectionString)
     {
@@ -67,7 +54,7 @@ protected:
         delete ipConn;
     }
 
-    std::string mLogPath;
+    LogCapture mLog;
 };
 KESTRUM_ON_BOTH_SERVERS(PoolTest);
 }  // namespace

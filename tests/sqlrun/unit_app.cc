@@ -28,11 +28,11 @@ void UnitAppTest::SetUp()
 {
     mAppPtr = new UnitApp(ConfigPath());
     mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = 1, .mRunWaitMs = 1});
-    mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
+    mConsole.emplace();
 }
 
 void UnitAppTest::TearDown()
 {
-    std::wcout.rdbuf(mpOldConsole);
+    mConsole.reset();
 }
 }  // namespace SqlRunTest

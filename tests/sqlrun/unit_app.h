@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "common/base/defines/smartptri.h"
 #include "sqltest/sqltestappimpl.h"
+#include "tests/support/captures.h"
 
 namespace SqlRunTest
 {
@@ -47,12 +47,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::wstring Console() const { return mConsole.str(); }
+    std::wstring Console() const { return mConsole->Wide(); }
 
     ZBase::SmartPtrI<UnitApp> mAppPtr;
 
 private:
-    std::wostringstream mConsole;
-    std::wstreambuf* mpOldConsole = nullptr;
+    std::optional<TestSupport::ConsoleCapture> mConsole;
 };
 }  // namespace SqlRunTest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sqltest/modulemain.h"
+#include "tests/support/captures.h"
 
 namespace
 {
@@ -78,16 +79,18 @@ TEST(Logging, DisabledRoutersTakeNoFormatterButConsoleLinesStillPrint)
     gValueComputations = 0;
     std::uint64_t lFormattersBefore = ZLog::GetMessageFormatterRequestCount();
 
-    std::wostringstream lConsole;
-    std::wstreambuf* lpOld = std::wcout.rdbuf(lConsole.rdbuf());
-    std::wcout << L"Total Insert rows: " << 7 << std::endl;
-    YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert rows: %1", ExpensiveValue());
-    YB_LOG_STRING(mYbImportErrorRouter, L"plain text");
-    std::wcout.rdbuf(lpOld);
+    std::wstring lPrinted;
+    {
+        TestSupport::ConsoleCapture lConsole;
+        std::wcout << L"Total Insert rows: " << 7 << std::endl;
+        YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert rows: %1", ExpensiveValue());
+        YB_LOG_STRING(mYbImportErrorRouter, L"plain text");
+        lPrinted = lConsole.Wide();
+    }
 
     EXPECT_EQ(ZLog::GetMessageFormatterRequestCount(), lFormattersBefore);
     EXPECT_EQ(gValueComputations, 0);
-    EXPECT_EQ(lConsole.str(), L"Total Insert rows: 7\n");
+    EXPECT_EQ(lPrinted, L"Total Insert rows: 7\n");
     for (ZLog::Router* lpRouter : AllRouters()) lpRouter->SetEnabled(true);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "sqltest/modulemain.h"
 #include "sqltest/sqltestappimpl.h"
+#include "tests/support/captures.h"
 #include "tests/support/finishwithin.h"
 #include "tests/support/testcatalog.h"
 #include "zbase/textconversion.h"
@@ -79,17 +81,16 @@ protected:
     {
         mAppPtr = new QueueApp(ConfigPath());
         mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = 1, .mRunWaitMs = 1});
-        mpOldConsole = std::wcout.rdbuf(mConsole.rdbuf());
+        mConsole.emplace();
     }
-    void TearDown() override { std::wcout.rdbuf(mpOldConsole); }
+    void TearDown() override { mConsole.reset(); }
 
     static SQLItem Select(const char* ipcText) { return SQLItem(ToSQL(ipcText), nullptr, ZSQLTEST::SQL_SELECT, {}); }
 
     ZBase::SmartPtrI<QueueApp> mAppPtr;
     // What the stop operations print; they print under the thread-count
     // lock, so threads never write here at the same time.
-    std::wostringstream mConsole;
-    std::wstreambuf* mpOldConsole = nullptr;
+    std::optional<TestSupport::ConsoleCapture> mConsole;
 };
 }  // namespace
 
@@ -248,7 +249,7 @@ TEST_F(ItemQueue, TheStopOperationsCountTheThreadsOffAndSaySo)
     // A writer still runs: the reader pauses and is not counted off.
     EXPECT_FALSE(mAppPtr->TryStopClientThread(4));
     EXPECT_EQ(mAppPtr->mRunningClientThreads, 2);
-    EXPECT_EQ(mConsole.str(), L"");
+    EXPECT_EQ(mConsole->Wide(), L"");
 
     mAppPtr->ServerThreadStopped(0);
     EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
@@ -256,7 +257,7 @@ TEST_F(ItemQueue, TheStopOperationsCountTheThreadsOffAndSaySo)
     EXPECT_EQ(mAppPtr->mRunningClientThreads, 1);
     mAppPtr->ClientThreadStopped(2);
     EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
-    EXPECT_EQ(mConsole.str(),
+    EXPECT_EQ(mConsole->Wide(),
               L"ServerThread: #0 stop running\n"
               L"--ClientThread: #4 stop running\n"
               L"--ClientThread: #2 stop running\n");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/captures.h"
 #include "tests/support/testcatalog.h"
 #include "zbase/debugreport.h"
 #include "zdb/compositetable.h"
@@ -234,17 +235,19 @@ TEST_F(TableFactoryWrapperTest, AnUnhandledTypeIsReportedAndLeftNull)
     lWrapper.AddColumn(ZDataType::Variant::DT_WSTRING, L"id");
     ZSQLTEST::SampleValues lValues = NamedSamples();
 
-    std::wostringstream lConsole;
-    std::wstreambuf* lpOld = std::wcout.rdbuf(lConsole.rdbuf());
     std::size_t lReportsBefore = ZBase::GetDebugReportCount();
-    lWrapper.FillTable({L"blob", L"id"}, {ZSQLTEST::TYPE_VARBINARY, ZSQLTEST::TYPE_BIGINT}, lValues, 2, u"0");
-    std::wcout.rdbuf(lpOld);
+    std::wstring lPrinted;
+    {
+        TestSupport::ConsoleCapture lConsole;
+        lWrapper.FillTable({L"blob", L"id"}, {ZSQLTEST::TYPE_VARBINARY, ZSQLTEST::TYPE_BIGINT}, lValues, 2, u"0");
+        lPrinted = lConsole.Wide();
+    }
 
     EXPECT_EQ(ZBase::GetDebugReportCount() - lReportsBefore, 2u);
     const std::wstring lLine =
         L"This type is not handle in the code, add it :blob.\n\tAdd in TableFactoryWrapper in "
         L"function FillTable\n";
-    EXPECT_EQ(lConsole.str(), lLine + lLine);
+    EXPECT_EQ(lPrinted, lLine + lLine);
     TablePtr lTablePtr(lWrapper.GetTable());
     ASSERT_EQ(lTablePtr->GetRowCount(), 2u);
     EXPECT_EQ(CellText(*lTablePtr, 0, 1), "NULL");
