@@ -6,7 +6,11 @@
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
 #include "codefromybimport/odbcwrapper_state.h"
+#include "sqltest/identifierquote.h"
+#include "sqltest/sqlwarehouse.h"
+#include "tests/statements/sentstatements.h"
 #include "tests/statements/statements_support.h"
+#include "tests/support/testcatalog.h"
 #include "zbase/process.h"
 
 using namespace TestSupport;
@@ -82,6 +86,55 @@ TEST_P(InsertsTest, ValuesGoInByTheirFlagsAndNamesAreQuoted)
                lRowsPtr, {true, false, true}));
     EXPECT_EQ(Rows("select " + Quoted("order") + ", " + Quoted("Note") + ", n from " + Quoted(lTable) + " order by 1"),
               (std::vector<std::string>{"1|it's \\ a ?|10", "2||<NULL>", "3||-5"}));
+}
+
+// The text of a generated INSERT item as the driver receives it, for every
+// kind of column the generator fills: what the run sends is pinned here, so
+// that work on the speed of the insert path cannot change it unnoticed.
+TEST_P(InsertsTest, AGeneratedInsertItemIsSentAsThisText)
+{
+    const std::string lTable = UniqueName("sent");
+    CreateTable(lTable, Server().mIsPostgres ? "(id bigint, qty integer, small smallint, price double precision, "
+                                               "note varchar(40), day date, at timestamp, c char(4))"
+                                             : "(id bigint, qty integer, small smallint, price double, "
+                                               "note varchar(40), day date, at datetime, c char(4))");
+    TestCatalog lCatalog;
+    lCatalog.AddTable(lTable, {{"id", ZSQLTEST::TYPE_BIGINT},
+                               {"qty", ZSQLTEST::TYPE_INTEGER},
+                               {"small", ZSQLTEST::TYPE_SMALLINT},
+                               {"price", ZSQLTEST::TYPE_DOUBLE},
+                               {"note", ZSQLTEST::TYPE_VARCHAR},
+                               {"day", ZSQLTEST::TYPE_TYPE_DATE},
+                               {"at", ZSQLTEST::TYPE_TYPE_TIMESTAMP},
+                               {"c", ZSQLTEST::TYPE_CHAR}});
+    const char16_t lOldQuote = ZSQLTEST::GetIdentifierQuote();
+    ZSQLTEST::SetIdentifierQuote(Server().mIsPostgres ? u'"' : u'`');
+    std::vector<ZSQLTEST::SQLItem> lItems;
+    ZSQLTEST::GenerateSQLItems(2, 4, 3, {1, 0, 0, 0}, lItems);
+    ZSQLTEST::SetIdentifierQuote(lOldQuote);
+    ASSERT_EQ(lItems.size(), 1u);
+
+    const SentStatements lSent;
+    Wrapper().SetNumberFlags(lItems[0].mNumberFlags);
+    ZBase::SmartPtrI<ZDb::Table> lRowsPtr = lItems[0].mTablePtr;
+    EXPECT_TRUE(Wrapper().Insert(Wide(Utf8(lItems[0].mSQL)).c_str(), lRowsPtr, false));
+
+    // Writer 2, step 4: the key 52; row numbers 00 to 02; the one table's
+    // suffix 0.
+    const std::string lRows =
+        "(-52000,-52000,52,-52000,'-52000','2111-11-11','2111-11-11 11:11:11','52'),"
+        "(-52010,-52010,52,-52010,'-52010','2111-11-11','2111-11-11 11:11:11','52'),"
+        "(-52020,-52020,52,-52020,'-52020','2111-11-11','2111-11-11 11:11:11','52')";
+    const std::string lExpected =
+        Server().mIsPostgres
+            ? "INSERT INTO \"" + lTable +
+                  "\" (\"id\",\"qty\",\"small\",\"price\",\"note\",\"day\",\"at\",\"c\") Values" + lRows
+            : "INSERT IGNORE INTO `" + lTable + "` (`id`,`qty`,`small`,`price`,`note`,`day`,`at`,`c`) Values" + lRows +
+                  "; XA END ";
+    const std::vector<std::string> lInserts = lSent.StartingWith("INSERT");
+    ASSERT_EQ(lInserts.size(), 1u);
+    EXPECT_EQ(lInserts[0].substr(0, lExpected.size()), lExpected);
+    EXPECT_EQ(Count(lTable), "3");
 }
 
 TEST_P(InsertsTest, ManyRowsGoInStatementsOfAtMostOneHundredRows)
