@@ -115,7 +115,7 @@ void CopyFileWriter::MakeRoom(std::size_t iBytes)
 
 void CopyFileWriter::AppendCell(const ZDb::Cell& irCell, bool iAfterSeparator)
 {
-    const ZBase::SQLWString& lText = irCell.GetText();
+    const std::u16string_view lText = irCell.GetText();
     const char16_t* lpData = lText.data();
     const std::size_t lSize = lText.size();
     // A UTF-16 unit takes at most three bytes, escaped or encoded.

@@ -72,7 +72,7 @@ ZDb::STATUS RunQuery(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, std
     if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
     ZBase::SmartPtrI<ZDb::Table> lTablePtr(lResultPtr->GetTable());
     for (std::uint32_t lRow = 0; lRow < lTablePtr->GetRowCount(); ++lRow)
-        orValues.push_back(lTablePtr->GetCell(0, lRow).GetText());
+        orValues.emplace_back(lTablePtr->GetCell(0, lRow).GetText());
     return lStatus;
 }
 

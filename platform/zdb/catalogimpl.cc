@@ -131,7 +131,7 @@ private:
         RowReader lReader(lHandlePtr);
         std::vector<Cell> lRow;
         if (lReader.ReadRow(lError, lRow) != STATUS_SUCCESS || lRow.empty() || lRow[0].IsNull()) return std::nullopt;
-        return lRow[0].GetText();
+        return ZBase::SQLWString(lRow[0].GetText());
     }
 
     // A name as a search pattern: its wildcards "_" and "%" escaped.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "common/base/defines/allocator.h"
@@ -18,40 +20,41 @@ class MemoryContract;  // optional memory contract; always passed as null
 
 namespace ZDb
 {
-// One cell: a text in the wide SQL string, or NULL.
+// One cell: a text of 16-bit characters, or NULL. A text of up to
+// kInlineLength characters (a generated number or key text) lies inside
+// the cell, so that a table of them is built without an allocation per
+// cell; a longer one goes to the heap.
 class Cell
 {
 public:
+    static constexpr std::uint32_t kInlineLength = 15;
+
     Cell() = default;
-    explicit Cell(ZBase::SQLWString iText) : mText(std::move(iText)), mIsNull(false) {}
+    explicit Cell(std::u16string_view iText) { SetText(iText); }
+    Cell(const Cell& irOther) { *this = irOther; }
+    Cell(Cell&& irOther) noexcept { *this = std::move(irOther); }
+    Cell& operator=(const Cell& irOther);
+    Cell& operator=(Cell&& irOther) noexcept;
 
     bool IsNull() const { return mIsNull; }
-    // Empty for NULL.
-    const ZBase::SQLWString& GetText() const { return mText; }
+    // Empty for NULL. Valid while the cell is neither changed nor destroyed.
+    std::u16string_view GetText() const
+    {
+        return std::u16string_view(mLength <= kInlineLength ? mInline : mpLong.get(), mLength);
+    }
 
-    void SetText(const ZBase::SQLWString& irText)
-    {
-        mText = irText;
-        mIsNull = false;
-    }
-    void SetText(ZBase::SQLWString&& irText)
-    {
-        mText = std::move(irText);
-        mIsNull = false;
-    }
-    void SetNull()
-    {
-        mText.clear();
-        mIsNull = true;
-    }
+    void SetText(std::u16string_view iText);
+    void SetNull();
 
     // The text as a value; NULL gives an empty value.
     ZDataType::Variant ToVariant() const;
     operator ZDataType::Variant() const { return ToVariant(); }
 
 private:
-    ZBase::SQLWString mText;
+    std::unique_ptr<char16_t[]> mpLong;  // the text when it is longer than kInlineLength
+    std::uint32_t mLength = 0;
     bool mIsNull = true;
+    char16_t mInline[kInlineLength];  // the text when it is not
 };
 
 class Table : public virtual ZBase::ReferenceCounted

@@ -24,7 +24,8 @@ public:
     void Allocate(std::uint32_t iRowCount, int, int) override
     {
         mRowCount = iRowCount;
-        mCells.assign(static_cast<std::size_t>(iRowCount) * ColumnCount(), Cell());
+        mCells.clear();
+        mCells.resize(static_cast<std::size_t>(iRowCount) * ColumnCount());
     }
 
     void SetNull(std::uint32_t iColumn, std::uint32_t iRow) override
@@ -32,9 +33,9 @@ public:
         if (Cell* lpCell = At(iColumn, iRow)) lpCell->SetNull();
     }
 
-    void SetText(std::uint32_t iColumn, std::uint32_t iRow, const ZBase::SQLWString& irText) override
+    void SetText(std::uint32_t iColumn, std::uint32_t iRow, std::u16string_view iText) override
     {
-        if (Cell* lpCell = At(iColumn, iRow)) lpCell->SetText(irText);
+        if (Cell* lpCell = At(iColumn, iRow)) lpCell->SetText(iText);
     }
 
     void SetRowCount(std::uint32_t iRowCount) override
@@ -79,10 +80,10 @@ TableFactory* CreateTableFactory()
     return new TableFactoryImpl();
 }
 
-void FillCellData(TableFactory* ipFactory, std::uint32_t iColumn, std::uint32_t iRow, const ZBase::SQLWString& irText,
+void FillCellData(TableFactory* ipFactory, std::uint32_t iColumn, std::uint32_t iRow, std::u16string_view iText,
                   ZDataType::Variant::DATA_TYPE)
 {
     Z_ASSERT_TEXT(ipFactory != nullptr, "ipFactory");
-    if (ipFactory) ipFactory->SetText(iColumn, iRow, irText);
+    if (ipFactory) ipFactory->SetText(iColumn, iRow, iText);
 }
 }  // namespace ZDb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/base/defines/returnptri.h"
 #include "zdb/table.h"
@@ -29,7 +30,7 @@ public:
     virtual ZBase::ReturnPtrI<Table> CreateTable() = 0;
 
     // What FillCellData stores; callers use FillCellData.
-    virtual void SetText(std::uint32_t iColumn, std::uint32_t iRow, const ZBase::SQLWString& irText) = 0;
+    virtual void SetText(std::uint32_t iColumn, std::uint32_t iRow, std::u16string_view iText) = 0;
 
     // Disposal; hold a factory in ZBase::StrongPtr with ZBase::DisposeC.
     virtual void Delete() = 0;
@@ -43,6 +44,6 @@ TableFactory* CreateTableFactory();
 // Stores a cell's text. Every cell is kept as the text it was given,
 // whatever the type; the database converts it where a column wants a
 // number or a date.
-void FillCellData(TableFactory* ipFactory, std::uint32_t iColumn, std::uint32_t iRow, const ZBase::SQLWString& irText,
+void FillCellData(TableFactory* ipFactory, std::uint32_t iColumn, std::uint32_t iRow, std::u16string_view iText,
                   ZDataType::Variant::DATA_TYPE iType);
 }  // namespace ZDb

@@ -189,7 +189,7 @@ std::string ServerTest::Text(const ZBase::SmartPtrI<ZDb::Table>& irTablePtr, std
     if (irTablePtr.IsNull() || iRow >= irTablePtr->GetRowCount() || iColumn >= irTablePtr->GetColumnCount())
         return "<no cell>";
     const ZDb::Cell& lCell = irTablePtr->GetCell(iColumn, iRow);
-    return lCell.IsNull() ? "<NULL>" : Utf8(lCell.GetText());
+    return lCell.IsNull() ? "<NULL>" : Utf8(ZBase::SQLWString(lCell.GetText()));
 }
 
 void ServerTest::CreateTable(const std::string& irName, const std::string& irColumns)

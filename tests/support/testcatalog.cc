@@ -86,6 +86,6 @@ std::string ToUTF8(const ZBase::SQLWString& irText)
 std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow)
 {
     const ZDb::Cell& lCell = irTable.GetCell(iColumn, iRow);
-    return lCell.IsNull() ? std::string("NULL") : ToUTF8(lCell.GetText());
+    return lCell.IsNull() ? std::string("NULL") : ToUTF8(ZBase::SQLWString(lCell.GetText()));
 }
 }  // namespace TestSupport

@@ -32,7 +32,7 @@ ZBase::ReturnPtrI<ZDb::Table> MakeTable(const char* ipcTag, int iColumns, std::u
 
 std::string Text(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow)
 {
-    const ZBase::SQLWString& lText = irTable.GetCell(iColumn, iRow).GetText();
+    const ZBase::SQLWString lText(irTable.GetCell(iColumn, iRow).GetText());
     return ZBase::UTF16ToUTF8(lText.data(), lText.size());
 }
 }  // namespace

@@ -127,3 +127,39 @@ TEST(TableFactory, MisuseIsReportedAndChangesNothing)
     EXPECT_TRUE(lValue.IsEmpty());
     EXPECT_EQ(lReports.Count(), 7u);
 }
+
+// A cell keeps a short text inside itself and a longer one on the heap:
+// either kind survives copies, moves, replacement by the other kind and
+// assignment to itself, and an empty text stays apart from NULL.
+TEST(TableCell, TextsOfEveryLengthSurviveCopiesAndMoves)
+{
+    const std::size_t lInline = ZDb::Cell::kInlineLength;
+    for (std::size_t lLength : {std::size_t{0}, std::size_t{1}, lInline - 1, lInline, lInline + 1, 4 * lInline})
+    {
+        SCOPED_TRACE(lLength);
+        ZBase::SQLWString lText;
+        for (std::size_t i = 0; i < lLength; ++i) lText.push_back(static_cast<char16_t>(u'a' + i % 26));
+        ZDb::Cell lCell(lText);
+        EXPECT_FALSE(lCell.IsNull());
+        EXPECT_EQ(lCell.GetText(), lText);
+
+        ZDb::Cell lCopy(lCell);
+        const ZDb::Cell& lSame = lCopy;
+        lCopy = lSame;
+        EXPECT_EQ(lCopy.GetText(), lText);
+        ZDb::Cell lMoved(std::move(lCopy));
+        EXPECT_EQ(lMoved.GetText(), lText);
+        EXPECT_TRUE(lCopy.IsNull());
+        EXPECT_EQ(lCopy.GetText().size(), 0u);
+
+        // Replaced by a text of the other kind, and by its own text.
+        ZDb::Cell lOther(ZBase::SQLWString(lLength > lInline ? 1 : 2 * lInline, u'z'));
+        lOther = lCell;
+        EXPECT_EQ(lOther.GetText(), lText);
+        lOther.SetText(lOther.GetText());
+        EXPECT_EQ(lOther.GetText(), lText);
+        lOther.SetNull();
+        EXPECT_TRUE(lOther.IsNull());
+        EXPECT_EQ(lOther.GetText().size(), 0u);
+    }
+}
