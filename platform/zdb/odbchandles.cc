@@ -34,6 +34,7 @@ ConnectionCore::ConnectionCore() : mEnvironmentPtr(Environment::Instance()) {}
 ConnectionCore::~ConnectionCore()
 {
     Z_ASSERT_TEXT(mStatements.empty(), "mStatements.empty()");
+    ReleaseStatements();
     if (mConnected) SQLDisconnect(mHandle);
     FreeHandle();
 }
@@ -62,6 +63,8 @@ void ConnectionCore::ReleaseStatements()
     std::set<StatementHandle*> lStatements;
     lStatements.swap(mStatements);
     for (StatementHandle* lpStatement : lStatements) lpStatement->Free();
+    if (mSpareStatement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, mSpareStatement);
+    mSpareStatement = SQL_NULL_HSTMT;
     mScope.reset();
 }
 
@@ -94,10 +97,16 @@ bool StatementHandle::Ensure(Error& orError)
                        Error::INTERPRETED_ERROR_CONNECTION_LOST);
         return false;
     }
-    SQLHSTMT lHandle = SQL_NULL_HSTMT;
-    SQLRETURN lReturn = SQLAllocHandle(SQL_HANDLE_STMT, lConnection.Get(), &lHandle);
-    if (!OdbcSucceeded(lReturn, lConnection.Diagnostics(), "SQLAllocHandle(SQL_HANDLE_STMT)", orError)) return false;
+    SQLHSTMT lHandle = lConnection.mSpareStatement;
+    lConnection.mSpareStatement = SQL_NULL_HSTMT;
+    if (lHandle == SQL_NULL_HSTMT)
+    {
+        SQLRETURN lReturn = SQLAllocHandle(SQL_HANDLE_STMT, lConnection.Get(), &lHandle);
+        if (!OdbcSucceeded(lReturn, lConnection.Diagnostics(), "SQLAllocHandle(SQL_HANDLE_STMT)", orError))
+            return false;
+    }
     mHandle = lHandle;
+    mReusable = true;
     lConnection.mStatements.insert(this);
     return true;
 }
@@ -110,8 +119,15 @@ OdbcHandle_t StatementHandle::Diagnostics() const
 void StatementHandle::Free()
 {
     if (mHandle == SQL_NULL_HSTMT) return;
-    SQLFreeHandle(SQL_HANDLE_STMT, mHandle);
+    ConnectionCore& lConnection = *mConnectionPtr;
+    // Closed, unbound and reset, a handle is as good as a new one.
+    if (mReusable && lConnection.IsConnected() && lConnection.mSpareStatement == SQL_NULL_HSTMT &&
+        SQL_SUCCEEDED(SQLFreeStmt(mHandle, SQL_CLOSE)) && SQL_SUCCEEDED(SQLFreeStmt(mHandle, SQL_UNBIND)) &&
+        SQL_SUCCEEDED(SQLFreeStmt(mHandle, SQL_RESET_PARAMS)))
+        lConnection.mSpareStatement = mHandle;
+    else
+        SQLFreeHandle(SQL_HANDLE_STMT, mHandle);
     mHandle = SQL_NULL_HSTMT;
-    mConnectionPtr->mStatements.erase(this);
+    lConnection.mStatements.erase(this);
 }
 }  // namespace ZDb

@@ -72,6 +72,10 @@ private:
     SQLHDBC mHandle = SQL_NULL_HDBC;
     bool mConnected = false;
     std::set<StatementHandle*> mStatements;  // allocated handles of this connection
+    // A statement handle given back clean (closed, nothing bound, no
+    // attribute changed), which the next statement takes instead of a new
+    // one: most statements run once and go. Freed with the statements.
+    SQLHSTMT mSpareStatement = SQL_NULL_HSTMT;
     std::optional<CatalogScope_t> mScope;
 };
 
@@ -95,9 +99,13 @@ public:
     const std::shared_ptr<ConnectionCore>& ConnectionPtr() const { return mConnectionPtr; }
 
     void Free();
+    // A handle whose attributes its owner has changed is freed at the end,
+    // not kept for the next statement.
+    void KeepFromReuse() { mReusable = false; }
 
 private:
     std::shared_ptr<ConnectionCore> mConnectionPtr;
+    bool mReusable = true;
     SQLHSTMT mHandle = SQL_NULL_HSTMT;
 };
 }  // namespace ZDb

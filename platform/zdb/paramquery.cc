@@ -51,6 +51,7 @@ public:
 private:
     bool SetArraySize(std::uint32_t iRows)
     {
+        mRunner.Handle().KeepFromReuse();
         SQLHSTMT lHandle = mRunner.Handle().Get();
         if (!SQL_SUCCEEDED(SQLSetStmtAttr(lHandle, SQL_ATTR_PARAMSET_SIZE,
                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(iRows)), 0)))
@@ -71,6 +72,8 @@ private:
     STATUS ExecuteBlock(Error& orError, const Table& irTable, std::uint32_t iFirstRow, std::uint32_t iRows)
     {
         if (!mRunner.Ready(orError)) return STATUS_FAILURE;
+        // Its parameter attributes point into this call's buffers.
+        mRunner.Handle().KeepFromReuse();
         SQLHSTMT lHandle = mRunner.Handle().Get();
         OdbcHandle_t lDiagnostics = mRunner.Handle().Diagnostics();
         SQLFreeStmt(lHandle, SQL_RESET_PARAMS);
@@ -125,7 +128,7 @@ private:
         {
             const Cell& lCell = irTable.GetCell(iColumn, iFirstRow + lRow);
             if (lCell.IsNull()) continue;
-            const ZBase::SQLWString& lText = lCell.GetText();
+            const std::u16string_view lText = lCell.GetText();
             std::copy(lText.begin(), lText.end(), orBlock.mTexts.begin() + lRow * orBlock.mSlotCharacters);
             orBlock.mIndicators[lRow] = static_cast<SQLLEN>(lText.size() * sizeof(SQLWCHAR));
         }

@@ -149,6 +149,39 @@ TEST_P(ZdbStatementTest, AParamQueryWritesEveryRowOfATable)
     EXPECT_EQ(lDuplicatePtr->Execute(lError, Sql("no statement at all"), Rows({}, 2).Get()), ZDb::STATUS_SUCCESS);
 }
 
+// Statements that run one after the other on a connection share handles
+// where that is safe: a handle given back by a plain statement serves the
+// next one, and one whose parameter arrays pointed into a finished call's
+// buffers is not handed on.
+TEST_P(ZdbStatementTest, StatementsInTurnOnAConnectionEachRunAsOnAFreshHandle)
+{
+    std::string lTable = UniqueName("turns");
+    CreateTable(lTable, "(a integer, b varchar(40))");
+    DbPtr<ZDb::Connection> lConnectionPtr(Open());
+    ZDb::Error lError;
+    const std::string lInsert = "insert into " + Quoted(lTable) + " (a, b) values ";
+    for (int lTurn = 0; lTurn < 3; ++lTurn)
+    {
+        {
+            // Left with an open result, which the next statement must not see.
+            DbPtr<ZDb::Statement> lQueryPtr(lConnectionPtr->CreateStatement());
+            ASSERT_EQ(lQueryPtr->ExecDirect(lError, Sql("select a from " + Quoted(lTable))), ZDb::STATUS_SUCCESS)
+                << Displayable(lError);
+        }
+        {
+            DbPtr<ZDb::ParamQuery> lArrayPtr(lConnectionPtr->CreateParamQuery());
+            ASSERT_EQ(lArrayPtr->Execute(lError, Sql(lInsert + "(?, ?)"), Rows({{"1", "x"}, {"2", "y"}}, 2).Get()),
+                      ZDb::STATUS_SUCCESS)
+                << Displayable(lError);
+        }
+        DbPtr<ZDb::Statement> lPlainPtr(lConnectionPtr->CreateStatement());
+        ASSERT_EQ(lPlainPtr->ExecDirect(lError, Sql(lInsert + "(3, 'z')")), ZDb::STATUS_SUCCESS) << Displayable(lError);
+    }
+    ZBase::SmartPtrI<ZDb::Table> lCountsPtr = Query("select count(*), sum(a) from " + Quoted(lTable));
+    EXPECT_EQ(Text(lCountsPtr, 0, 0), "9");
+    EXPECT_EQ(Text(lCountsPtr, 1, 0), "18");
+}
+
 TEST_P(ZdbStatementTest, PreparedStatementsBindValuesAndTableRows)
 {
     std::string lTable = UniqueName("prepared");
