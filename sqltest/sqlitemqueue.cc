@@ -51,9 +51,9 @@ void SQLItemQueue::TakeNewest(std::vector<SQLItem>& irItems)
     if (mItems.empty()) return;
     irItems.push_back(std::move(mItems.back()));
     mItems.pop_back();
-    // The size falls one at a time, so every way from full to not full
-    // passes through this fetch: no waiting writer is missed.
-    if (mItems.size() == kWaitThreshold) mWritersWake.notify_all();
+    // The size falls one at a time, so every way from full down to the wake
+    // level passes through this fetch: no waiting writer is missed.
+    if (mItems.size() == kWriterWakeLevel) mWritersWake.notify_all();
 }
 
 bool SQLItemQueue::IdleReaderStep(ZSynch::CriticalSection::SmartLock& irCountLock, bool iWriterRuns)

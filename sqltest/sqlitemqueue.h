@@ -25,6 +25,10 @@ class SQLItemQueue
 public:
     // Writers wait while the queue holds more items than this.
     static constexpr std::size_t kWaitThreshold = 10000;
+    // The readers' fetches wake the waiting writers once they have brought
+    // the queue down to this: a writer woken then makes many steps before it
+    // waits again, instead of one wake-up for every few items taken.
+    static constexpr std::size_t kWriterWakeLevel = kWaitThreshold - kWaitThreshold / 10;
 
     // The longest single waits. Set before any thread uses the queue (tests
     // shorten or lengthen them); only read afterwards.
@@ -41,14 +45,14 @@ public:
     std::size_t Size() const;
 
     // Returns at once while the queue is at or below the threshold;
-    // otherwise waits, in steps of at most mFullQueueWaitMs, until a
-    // reader's fetch has brought it down to the threshold. False when the
-    // queue is full and no reader is left to take from it.
+    // otherwise waits until the readers' fetches have brought it down to
+    // kWriterWakeLevel, or at most mFullQueueWaitMs, and then tests again.
+    // False when the queue is full and no reader is left to take from it.
     bool WaitWhileFull() const;
     // Appends at the back in the vector's order; wakes the idle readers.
     void Append(std::vector<SQLItem>&& irItems);
     // Moves the newest item (if any) to the back of irItems; the fetch that
-    // brings a full queue down to the threshold wakes the waiting writers.
+    // brings the queue down to kWriterWakeLevel wakes the waiting writers.
     void TakeNewest(std::vector<SQLItem>& irItems);
 
     // The idle reader's step, with irCountLock (the thread-count lock) held

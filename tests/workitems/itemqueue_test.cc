@@ -141,8 +141,9 @@ TEST_F(ItemQueue, AddSQLItemsAppendsOneGeneratedBatchInOrder)
     EXPECT_EQ(CellText(*lTaken[3].mTablePtr, 0, 1), "-84010");
 }
 
-// A writer waits while the queue is full, and is woken by the fetch that
-// brings the queue down to the threshold, not by the end of its wait step.
+// A writer waits while the queue is full, and is woken by the fetches that
+// bring the queue down to the writers' wake level, not by the end of its
+// wait step.
 TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFullAndGoesOnOnceAReaderTakesAnItem)
 {
     const OneInsertItemPerStep lGenerator(*mAppPtr);
@@ -163,14 +164,15 @@ TEST_F(ItemQueue, AWriterWaitsWhileTheQueueIsFullAndGoesOnOnceAReaderTakesAnItem
     EXPECT_EQ(mAppPtr->QueueSize(), 10001u);
 
     std::vector<SQLItem> lTaken;
-    FinishWithin(kWakeUpBound, "a writer on a queue brought down to the threshold",
+    constexpr std::size_t kWakeLevel = ZSQLTEST::SQLItemQueue::kWriterWakeLevel;
+    FinishWithin(kWakeUpBound, "a writer on a queue brought down to the wake level",
                  [&]
                  {
-                     mAppPtr->FetchSQLItem(lTaken);
+                     for (std::size_t lFetch = kWakeLevel; lFetch < 10001; ++lFetch) mAppPtr->FetchSQLItem(lTaken);
                      lWriter.join();
                  });
     EXPECT_TRUE(lAdded);
-    ASSERT_EQ(mAppPtr->QueueSize(), 10001u);
+    ASSERT_EQ(mAppPtr->QueueSize(), kWakeLevel + 1);
     mAppPtr->FetchSQLItem(lTaken);
     EXPECT_EQ(lTaken.back().mSQLType, ZSQLTEST::SQL_INSERT);
 }
