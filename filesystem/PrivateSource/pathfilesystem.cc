@@ -9,6 +9,7 @@
 #include "common/base/defines/strongptr.h"
 #include "filesystem/PrivateSource/failure.h"
 #include "filesystem/PrivateSource/nativepath.h"
+#include "filesystem/PrivateSource/pathforsystem.h"
 #include "filesystem/PrivateSource/pathtext.h"
 #include "filesystem/PrivateSource/scopeguard.h"
 #include "filesystem/path.h"
@@ -80,7 +81,7 @@ ZDataType::StringCollection* FindFiles(const wchar_t* ipcPattern)
         if (std::strcmp(lpEntry->d_name, ".") == 0 || std::strcmp(lpEntry->d_name, "..") == 0) continue;
         if (::fnmatch(lNamePattern.c_str(), lpEntry->d_name, 0) != 0) continue;
         const std::wstring lName = FromNativePath(lpEntry->d_name);
-        lResultPtr->Add(JoinPath(lDirectory.c_str(), lName.c_str(), PATH_STYLE_POSIX).str());
+        lResultPtr->Add(JoinForTheSystem(lDirectory.c_str(), lName.c_str()).str());
     }
     return lResultPtr.GiveUp();
 }

@@ -1,5 +1,8 @@
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "filesystem/PrivateSource/pathforsystem.h"
 #include "filesystem/PrivateSource/pathtext.h"
 #include "filesystem/filesystem.h"
 #include "filesystem/path.h"
@@ -49,11 +52,25 @@ ZBase::ReturnWString JoinPath(const wchar_t* ipcBase, const wchar_t* ipcName, Pa
     return NormalizedOnItsOwn(lpcName, false, PATH_STYLE_WINDOWS);
 }
 
+ZBase::ReturnWString JoinForTheSystem(const wchar_t* ipcBase, const wchar_t* ipcName)
+{
+    std::vector<std::wstring> lParts;
+    for (const wchar_t* lpcPath : {ipcBase, ipcName})
+        for (std::wstring& lrPart : SplitPath(lpcPath, PATH_STYLE_POSIX))
+        {
+            // The empty first component of an absolute base is its root.
+            const bool lIsRoot = lParts.empty() && lpcPath == ipcBase && lrPart.empty();
+            if (lIsRoot || (!lrPart.empty() && lrPart != L".")) lParts.push_back(std::move(lrPart));
+        }
+    if (lParts.empty()) return ZBase::ReturnWString(L".");
+    return ConcatenatePath(lParts, PATH_STYLE_POSIX);
+}
+
 ZBase::ReturnWString GetFullPath(const wchar_t* ipcPath)
 {
     const wchar_t* lpcPath = CheckedText(ipcPath);
     if (IsAbsolutePath(lpcPath, PATH_STYLE_POSIX)) return ZBase::ReturnWString(lpcPath);
     const ZBase::ReturnWString lDirectory = GetCurrentWorkingDirectory();
-    return JoinPath(lDirectory.c_str(), lpcPath, PATH_STYLE_POSIX);
+    return JoinForTheSystem(lDirectory.c_str(), lpcPath);
 }
 }  // namespace ZFileSystem

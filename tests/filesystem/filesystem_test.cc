@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "filesystem/file.h"
+#include "filesystem/fileholders.h"
+#include "filesystem/path.h"
 #include "filesystem_test_support.h"
 
 using namespace FileSystemTest;
@@ -121,4 +124,51 @@ TEST_F(WorkingDirectoryTest, TemporaryFileFailures)
         EXPECT_EQ(ZFileSystem::CreateTemporaryFile(L"pre").str(), L"");
         EXPECT_EQ(lReports.Count(), 2u);
     }
+}
+
+// Names whose bytes are not UTF-8 (a byte 0xFF, a cut sequence): what the
+// library hands out names the file the system gave it.
+namespace
+{
+const std::string kNotUtf8 = "t\xff-\xc3-\xe2\x82";
+}  // namespace
+
+TEST_F(WorkingDirectoryTest, ATemporaryFileInAFolderWhoseNameIsNotUtf8CanBeOpenedAndDeleted)
+{
+    ASSERT_EQ(::mkdir(PathOf(kNotUtf8).c_str(), 0755), 0);
+    TemporaryDirectoryOverride lOverride(PathOf(kNotUtf8));
+    const std::wstring lName = ZFileSystem::CreateTemporaryFile(L"pre").str();
+    ASSERT_FALSE(lName.empty());
+    EXPECT_EQ(lName.find(L'\uFFFD'), std::wstring::npos);
+    EXPECT_TRUE(ZFileSystem::IsFile(lName.c_str()));
+    {
+        ZFileSystem::DescriptorHolder lFile(ZFileSystem::File::OpenDescriptor(lName.c_str(), 3, 0));
+        EXPECT_GE(lFile.Get(), 0);
+    }
+    EXPECT_TRUE(ZFileSystem::File::Delete(lName.c_str(), nullptr));
+    EXPECT_EQ(TestSupport::FileNames(PathOf(kNotUtf8)), std::vector<std::string>{});
+}
+
+TEST_F(WorkingDirectoryTest, AWorkingDirectoryWhoseNameIsNotUtf8ComesBackAsItWas)
+{
+    ASSERT_EQ(::mkdir(PathOf(kNotUtf8).c_str(), 0755), 0);
+    ASSERT_EQ(::chdir(PathOf(kNotUtf8).c_str()), 0);
+    const std::wstring lDirectory = ZFileSystem::GetCurrentWorkingDirectory().str();
+    ASSERT_EQ(::chdir("/"), 0);
+    ZFileSystem::SetCurrentWorkingDirectory(lDirectory.c_str());
+    char lBuffer[PATH_MAX];
+    ASSERT_NE(::getcwd(lBuffer, sizeof lBuffer), nullptr);
+    EXPECT_EQ(std::string(lBuffer), PathOf(kNotUtf8));
+}
+
+TEST_F(WorkingDirectoryTest, FoundNamesThatAreNotUtf8NameTheFilesFound)
+{
+    TestSupport::WriteWholeFile(PathOf(kNotUtf8 + ".txt"), "x");
+    ZBase::StrongPtr<ZDataType::StringCollection> lFoundPtr(ZFileSystem::FindFiles(WidePathOf("*.txt").c_str()));
+    ASSERT_EQ(lFoundPtr->GetCount(), 1u);
+    const std::wstring lName = lFoundPtr->Get(0);
+    EXPECT_TRUE(ZFileSystem::IsFile(lName.c_str()));
+    EXPECT_EQ(ZFileSystem::File::GetSize(lName.c_str()), 1u);
+    EXPECT_TRUE(ZFileSystem::File::Delete(lName.c_str(), nullptr));
+    EXPECT_FALSE(TestSupport::FileExists(PathOf(kNotUtf8 + ".txt")));
 }

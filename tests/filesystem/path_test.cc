@@ -169,11 +169,47 @@ protected:
 };
 }  // namespace
 
+// ".." is left to the file system: behind a link it leads elsewhere than
+// its text says.
 TEST_F(PathOnDiskTest, FullPathsCompleteRelativeNamesWithTheCurrentDirectory)
 {
     ASSERT_EQ(::chdir(mDirectory.c_str()), 0);
-    EXPECT_EQ(GetFullPath(L"a/./b/../c").str(), Wide(mDirectory) + L"/a/c");
+    EXPECT_EQ(GetFullPath(L"a/./b/../c").str(), Wide(mDirectory) + L"/a/b/../c");
+    EXPECT_EQ(GetFullPath(L"./a//b").str(), Wide(mDirectory) + L"/a/b");
     EXPECT_EQ(GetFullPath(L"/x/../y").str(), L"/x/../y");  // absolute paths stay as they are
+}
+
+namespace
+{
+// "lnk" leads to "real/sub", so "lnk/../x" is "real/x"; the folder "x"
+// beside "lnk" is what the text "lnk/../x" would say.
+class PathBehindALinkTest : public PathOnDiskTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* lpcFolder : {"real", "real/sub", "real/x", "x"})
+            ASSERT_EQ(::mkdir(PathOf(lpcFolder).c_str(), 0755), 0);
+        TestSupport::WriteWholeFile(PathOf("real/x/behind.txt"), "behind the link");
+        TestSupport::WriteWholeFile(PathOf("x/beside.txt"), "beside the link");
+        ASSERT_EQ(::symlink("real/sub", PathOf("lnk").c_str()), 0);
+    }
+};
+}  // namespace
+
+TEST_F(PathBehindALinkTest, FindFilesNamesTheFilesOfTheFolderItSearched)
+{
+    const std::vector<std::wstring> lFound = Found(WidePathOf("lnk/../x/*"));
+    ASSERT_EQ(lFound, std::vector<std::wstring>{WidePathOf("lnk/../x/behind.txt")});
+    EXPECT_EQ(TestSupport::ReadWholeFile(Narrow(lFound[0])), "behind the link");
+}
+
+TEST_F(PathBehindALinkTest, AFullPathNamesTheFileThatTheRelativeNameNames)
+{
+    ASSERT_EQ(::chdir(mDirectory.c_str()), 0);
+    const std::wstring lFullPath = GetFullPath(L"lnk/../x/behind.txt").str();
+    EXPECT_EQ(lFullPath, WidePathOf("lnk/../x/behind.txt"));
+    EXPECT_TRUE(IsFile(lFullPath.c_str()));
 }
 
 TEST_F(PathOnDiskTest, AttributeTests)
