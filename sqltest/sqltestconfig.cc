@@ -31,6 +31,10 @@ const char* const kDefaultRemotePath = KESTRUM_DEFAULT_REMOTE_PATH;
 const char* const kDefaultCopyPath = "/QOLV/";
 const int kDefaultCopyBatch = 10000;
 
+// The most bytes one read of a file hands over on Linux: the longest
+// configuration file that is read whole.
+const std::uint64_t kLongestConfigurationBytes = 0x7FFFF000;
+
 // The longest SQLTypes text the load takes.
 const std::size_t kMaxSQLTypesLength = 255;
 
@@ -80,9 +84,19 @@ Json::Value SQLTestConfig::ParseFile(const std::wstring& irPath)
     try
     {
         ZBase::StrongPtr<ZFileSystem::ReadableFile> lFilePtr(ZFileSystem::CreateReadableFile(irPath.c_str()));
+        // The file is read whole with one read, so it must not be longer
+        // than one read hands over (rather than read in part).
+        const std::uint64_t lSize = lFilePtr->GetSize();
+        if (lSize > kLongestConfigurationBytes)
+        {
+            YB_LOG_MESSAGE(mYbImportErrorRouter, L"Failed to parse configuration file; Reason: %1",
+                           "the file holds " + std::to_string(lSize) + " bytes, more than one read takes whole (" +
+                               std::to_string(kLongestConfigurationBytes) + ")");
+            return lRoot;
+        }
         // The block is followed by a zero byte, so its bytes read as a C string.
         ZBase::StrongPtr<ZDataType::Binary> lBinaryPtr(
-            ZDataType::CreateBinary(static_cast<std::uint32_t>(lFilePtr->GetSize()), nullptr));
+            ZDataType::CreateBinary(static_cast<std::size_t>(lSize), nullptr));
         lFilePtr->Read(*lBinaryPtr, 0);
         std::string lDocument(reinterpret_cast<const char*>(lBinaryPtr->GetData()));
         if (!lReader.parse(lDocument, lRoot, true))
