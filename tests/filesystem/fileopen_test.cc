@@ -100,7 +100,7 @@ TEST_F(FileOpenTest, NewFilesAreReadableByOthersAndDescriptorsAreNotInherited)
 TEST_F(FileOpenTest, OpenFailuresNameThePathAsGiven)
 {
     TestSupport::WriteWholeFile(PathOf("plain"), "x");
-    QuietDebugReports lReports;
+    TestSupport::CountedDebugReports lReports;
     const struct
     {
         std::string mPath;

@@ -120,7 +120,7 @@ TEST_F(FileStreamTest, MoveBlockCopiesOverlappingRangesInBothDirections)
         {"beyond the end: only what exists", 16, 0, 10, 4, "GHIJ456789ABCDEFGHIJ"},
         {"past the end of the file towards the end", 15, 18, 0, 4, "0123456789ABCDEFGHFGHIJ"},
     };
-    QuietDebugReports lReports;  // the short reads of the case beyond the end
+    TestSupport::CountedDebugReports lReports;  // the short reads of the case beyond the end
     for (const auto& lCase : lCases)
     {
         SCOPED_TRACE(lCase.mName);
@@ -136,7 +136,7 @@ TEST_F(FileStreamTest, MoveBlockWithAnEmptyBufferStillMoves)
 {
     FILE* lpStream = Stream("block", "0123456789");
     File::SetPosition(lpStream, 5);
-    QuietDebugReports lReports;
+    TestSupport::CountedDebugReports lReports;
     File::MoveBlock(lpStream, Buffer(0), 0, 5);
     EXPECT_EQ(lReports.Count(), 1u);
     File::Flush(lpStream);

@@ -119,7 +119,7 @@ TEST_F(WorkingDirectoryTest, TemporaryFileFailures)
     {
         // Too long for the system: nothing is made, after a debug report.
         TemporaryDirectoryOverride lOverride("/" + std::string(PATH_MAX, 't'));
-        QuietDebugReports lReports;
+        TestSupport::CountedDebugReports lReports;
         EXPECT_EQ(ZFileSystem::GetTemporaryDirectory().str(), L"");
         EXPECT_EQ(ZFileSystem::CreateTemporaryFile(L"pre").str(), L"");
         EXPECT_EQ(lReports.Count(), 2u);

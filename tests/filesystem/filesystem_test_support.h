@@ -17,6 +17,7 @@
 
 #include "common/base/defines/exceptionimpl.h"
 #include "common/base/defines/strongptr.h"
+#include "tests/support/debugreports.h"
 #include "tests/support/files.h"
 #include "tests/support/temporaryfolder.h"
 #include "zbase/debugreport.h"
@@ -182,17 +183,5 @@ public:
 private:
     bool mHadOld;
     std::string mOld;
-};
-
-// Debug reports that a test provokes on purpose are counted, not printed.
-class QuietDebugReports
-{
-public:
-    QuietDebugReports() : mStart(ZBase::GetDebugReportCount()) { ZBase::SetDebugReportQuiet(true); }
-    ~QuietDebugReports() { ZBase::SetDebugReportQuiet(false); }
-    std::size_t Count() const { return ZBase::GetDebugReportCount() - mStart; }
-
-private:
-    std::size_t mStart;
 };
 }  // namespace FileSystemTest

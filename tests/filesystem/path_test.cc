@@ -148,7 +148,7 @@ TEST(Path, TextFunctions)
 
 TEST(Path, ANullTextIsReportedAndTakenAsEmpty)
 {
-    QuietDebugReports lReports;
+    TestSupport::CountedDebugReports lReports;
     EXPECT_EQ(JoinPath(nullptr, L"x").str(), L"x");
     EXPECT_GE(lReports.Count(), 1u);
 }

@@ -167,7 +167,7 @@ TEST_F(ReadableFileTest, AReadAwayFromPositionZeroAfterALockChangeIsReportedAndP
     lFile.Unlock();
     EXPECT_TRUE(lFile.IsPositionRequiredToBeZero());
 
-    QuietDebugReports lReports;
+    TestSupport::CountedDebugReports lReports;
     lFile.Read(lBuffer, 0);
     EXPECT_EQ(lReports.Count(), 1u);
     EXPECT_EQ(Bytes(lBuffer), "4567");

@@ -9,6 +9,7 @@
 #include "codefromybimport/odbcwrapper.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
 #include "codefromybimport/odbcwrapper_state.h"
+#include "tests/support/debugreports.h"
 #include "tests/support/sqlservers.h"
 #include "zbase/debugreport.h"
 
@@ -106,11 +107,9 @@ TEST(PlaceholderFilling, FillsTheMarksFromTheLastOneBackwards)
 
 TEST(PlaceholderFilling, ValuesWithoutAMarkAreLeftOut)
 {
-    ZBase::SetDebugReportQuiet(true);
-    std::size_t lReports = ZBase::GetDebugReportCount();
+    TestSupport::CountedDebugReports lReports;
     EXPECT_EQ(Fill({"", "a=?", {"1", "2"}, {true, true}, kParAccel, ""}), "a=2");
-    EXPECT_EQ(ZBase::GetDebugReportCount(), lReports + 1);
-    ZBase::SetDebugReportQuiet(false);
+    EXPECT_EQ(lReports.Count(), 1u);
 }
 
 TEST(PlaceholderFilling, PlainNumbers)

@@ -8,6 +8,7 @@
 #include "common/base/defines/strongptr.h"
 #include "common/synch/defines/smartbase.h"
 #include "test_counted.h"
+#include "tests/support/debugreports.h"
 
 using ZBase::ReturnPtrI;
 using ZBase::SmartPtrI;
@@ -176,11 +177,11 @@ TEST(StrongPtr, AddressOfOwningHolderIsReported)
 {
     int lDeletes = 0;
     ZBase::StrongPtr<Deletable> lHolder(new Deletable{&lDeletes});
-    ZBase::SetDebugReportQuiet(true);
-    std::size_t lBefore = ZBase::GetDebugReportCount();
-    (void)&lHolder;
-    EXPECT_EQ(ZBase::GetDebugReportCount(), lBefore + 1);
-    ZBase::SetDebugReportQuiet(false);
+    {
+        TestSupport::CountedDebugReports lReports;
+        (void)&lHolder;
+        EXPECT_EQ(lReports.Count(), 1u);
+    }
 
     ZBase::StrongPtr<Deletable> lEmpty;
     Deletable** lppSlot = &lEmpty;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/captures.h"
+#include "tests/support/debugreports.h"
 #include "tests/support/testcatalog.h"
 #include "zbase/debugreport.h"
 #include "zdb/compositetable.h"
@@ -235,15 +236,15 @@ TEST_F(TableFactoryWrapperTest, AnUnhandledTypeIsReportedAndLeftNull)
     lWrapper.AddColumn(ZDataType::Variant::DT_WSTRING, L"id");
     ZSQLTEST::SampleValues lValues = NamedSamples();
 
-    std::size_t lReportsBefore = ZBase::GetDebugReportCount();
     std::wstring lPrinted;
     {
         TestSupport::ConsoleCapture lConsole;
+        TestSupport::CountedDebugReports lReports;
         lWrapper.FillTable({L"blob", L"id"}, {ZSQLTEST::TYPE_VARBINARY, ZSQLTEST::TYPE_BIGINT}, lValues, 2, u"0");
+        EXPECT_EQ(lReports.Count(), 2u);
         lPrinted = lConsole.Wide();
     }
 
-    EXPECT_EQ(ZBase::GetDebugReportCount() - lReportsBefore, 2u);
     const std::wstring lLine =
         L"This type is not handle in the code, add it :blob.\n\tAdd in TableFactoryWrapper in "
         L"function FillTable\n";

@@ -6,6 +6,7 @@
 
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
+#include "tests/support/debugreports.h"
 #include "zbase/debugreport.h"
 #include "zbase/textconversion.h"
 #include "zdb/tablefactory.h"
@@ -85,12 +86,12 @@ TEST(CompositeTable, NestsAndRejectsTablesOfAnotherWidth)
     // rows has no width to differ in.
     EXPECT_FALSE(lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("wide", 3, 1))));
     EXPECT_TRUE(lOuterPtr->AddTable(ZBase::SmartPtrI<ZDb::Table>(MakeTable("wide", 3, 0))));
-    std::size_t lBefore = ZBase::GetDebugReportCount();
-    ZBase::SetDebugReportQuiet(true);
-    EXPECT_FALSE(lOuterPtr->AddTable(lOuterPtr.Get()));
-    EXPECT_TRUE(lOuterPtr->GetCell(0, 3).IsNull());
-    ZBase::SetDebugReportQuiet(false);
-    EXPECT_EQ(ZBase::GetDebugReportCount() - lBefore, 2u);
+    {
+        TestSupport::CountedDebugReports lReports;
+        EXPECT_FALSE(lOuterPtr->AddTable(lOuterPtr.Get()));
+        EXPECT_TRUE(lOuterPtr->GetCell(0, 3).IsNull());
+        EXPECT_EQ(lReports.Count(), 2u);
+    }
 
     ASSERT_EQ(lOuterPtr->GetRowCount(), 3u);
     EXPECT_EQ(Text(*lOuterPtr, 0, 0), "y:0:0");

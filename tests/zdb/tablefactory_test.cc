@@ -4,6 +4,7 @@
 
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
+#include "tests/support/debugreports.h"
 #include "zbase/debugreport.h"
 #include "zbase/textconversion.h"
 #include "zdb/tableimpl.h"
@@ -27,17 +28,6 @@ ZBase::ReturnPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>> FactoryW
     return ZBase::ReturnPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>>(lpFactory);
 }
 
-// Reports provoked on purpose stay off stderr and are counted.
-class QuietReports
-{
-public:
-    QuietReports() : mBefore(ZBase::GetDebugReportCount()) { ZBase::SetDebugReportQuiet(true); }
-    ~QuietReports() { ZBase::SetDebugReportQuiet(false); }
-    std::size_t Count() const { return ZBase::GetDebugReportCount() - mBefore; }
-
-private:
-    std::size_t mBefore;
-};
 }  // namespace
 
 TEST(TableFactory, CellsKeepTheirTextsAndUnfilledCellsAreNull)
@@ -109,7 +99,7 @@ TEST(TableFactory, CreateTableHandsTheRowsOverAndKeepsTheColumns)
 
 TEST(TableFactory, MisuseIsReportedAndChangesNothing)
 {
-    QuietReports lReports;
+    TestSupport::CountedDebugReports lReports;
     FactoryPtr lFactoryPtr = FactoryWithColumns(2, 1);
     lFactoryPtr->AddColumn(ZDataType::Variant::DT_WSTRING, 0, 0, L"late", 1);
     ZDb::FillCellData(lFactoryPtr.Get(), 2, 0, Sql("x"), ZDataType::Variant::DT_WSTRING);
