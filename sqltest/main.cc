@@ -5,7 +5,6 @@
 #include <string>
 
 #include "sqltest/modulemain.h"
-#include "sqltest/runnotavailable.h"
 #include "sqltest/sqltestapp.h"
 #include "sqltest/sqltestconfig.h"
 #include "zbase/console.h"
@@ -21,7 +20,6 @@ namespace
 // Exit codes besides 0 (a run completed) and 4 (the configuration or the
 // catalog cannot be read, set where that happens).
 const int kExitUsage = 2;
-const int kExitRunNotAvailable = 3;
 const int kExitRunFailed = 5;
 
 // The longest configuration path the program takes, in bytes.
@@ -66,11 +64,6 @@ int main(int argc, char* argv[])
             lSQLTestAppPtr->RunMongoDBTest();
         else
             lSQLTestAppPtr->Run(false, lpcMode);
-    }
-    catch (const ZSQLTEST::RunNotAvailable& irNotAvailable)
-    {
-        std::wcerr << ZBase::UTF8ToWideChar(irNotAvailable.what(), false).str() << std::endl;
-        return kExitRunNotAvailable;
     }
     catch (const ZBase::Message& irMessage)
     {

@@ -536,10 +536,7 @@ TEST_P(KestrumConfiguration, RunsAsTheTableSays)
     {
         EXPECT_EQ(lResult.mStdout.find("Start connect to the DNS"), std::string::npos);
         EXPECT_NE(lResult.mLog.find("Start connect to the mongodb server..... "), std::string::npos);
-        // 0 once the MongoDB run is part of the build.
-        EXPECT_TRUE(lResult.mExitCode == 0 ||
-                    (lResult.mExitCode == 3 &&
-                     lResult.mStderr.find("The MongoDB run is not available in this build yet.") != std::string::npos));
+        EXPECT_EQ(lResult.mExitCode, 0);
     }
     else
     {
