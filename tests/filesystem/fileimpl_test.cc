@@ -166,7 +166,21 @@ TEST_F(FileImplTest, LocksConflictBetweenTwoDescriptorsOfOneFile)
 
     // A waiting request is granted once the holder lets go.
     std::atomic<bool> lGranted{false};
-    std::thread lWaiter([&] { lGranted = ZFileSystem::FileImpl::ReadLock(L"locked", lSecond, false); });
+    std::thread lWaiter(
+        [&]
+        {
+            try
+            {
+                lGranted = ZFileSystem::FileImpl::ReadLock(L"locked", lSecond, false);
+            }
+            catch (const ZBase::Message& irFailure)
+            {
+                ADD_FAILURE() << "the waiting request failed: " << Narrow(irFailure.GetMessage());
+            }
+        });
+    // The holder lets go only once the request is seen waiting.
+    EXPECT_TRUE(WaitUntilALockRequestWaits(PathOf("locked"))) << "no request waited for the lock";
+    EXPECT_FALSE(lGranted);
     ZFileSystem::FileImpl::Unlock(lFirst);
     lWaiter.join();
     EXPECT_TRUE(lGranted);

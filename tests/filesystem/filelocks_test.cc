@@ -68,9 +68,19 @@ TEST_F(FileLockTest, AWaitingGuardGetsTheLockWhenTheHolderLetsGo)
     std::thread lWaiter(
         [&]
         {
-            ZFileSystem::WriteLockGuard lGuard(lWaiterDescriptor.Get());
-            lGranted = true;
+            try
+            {
+                ZFileSystem::WriteLockGuard lGuard(lWaiterDescriptor.Get());
+                lGranted = true;
+            }
+            catch (const ZBase::Message& irFailure)
+            {
+                ADD_FAILURE() << "the waiting guard failed: " << Narrow(irFailure.GetMessage());
+            }
         });
+    // The holder lets go only once the waiter is seen waiting.
+    EXPECT_TRUE(WaitUntilALockRequestWaits(Narrow(mPath))) << "no request waited for the lock";
+    EXPECT_FALSE(lGranted);
     lHeld.Unlock();
     lWaiter.join();
     EXPECT_TRUE(lGranted);

@@ -5,14 +5,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base/defines/exceptionimpl.h"
@@ -159,6 +162,25 @@ inline void ExpectFormattedFailure(const std::function<void()>& irAction, const 
     {
         ExpectFormattedMessage(irFailure, irText, iCode);
     }
+}
+
+// Waits until the system lists a lock request on the file that waits (its
+// line in /proc/locks starts with "->"): a waiter has reached the waiting
+// path. False when none comes within a few seconds.
+inline bool WaitUntilALockRequestWaits(const std::string& irPath)
+{
+    struct stat lStatus;
+    if (::stat(irPath.c_str(), &lStatus) != 0) return false;
+    // "2: -> FLOCK  ADVISORY  READ 29712 fe:00:10955835 0 EOF"
+    const std::string lInode = ":" + std::to_string(lStatus.st_ino) + " ";
+    for (int lTry = 0; lTry < 500; ++lTry)
+    {
+        std::ifstream lLocks("/proc/locks");
+        for (std::string lLine; std::getline(lLocks, lLine);)
+            if (lLine.find("-> ") != std::string::npos && lLine.find(lInode) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // Sets $TMPDIR for one test and puts back what was there.

@@ -60,14 +60,64 @@ TEST(SmartPtrI, ResetAndSelfAssignmentNeverFreeTheHeldObject)
     EXPECT_EQ(lpObject->Count(), 1);
     EXPECT_EQ(lProbe.mDeletes, 0);
 
-    // Resetting to an object whose only reference is the one being replaced
-    // (a child held through the old pointee) works because the new reference
-    // is taken first.
     CountedProbe lOther;
     SmartPtrI<CountedObject> lSecond(new CountedObject(lOther));
     lHeld = lSecond;
     EXPECT_EQ(lProbe.mDeletes, 1);
     EXPECT_EQ(lSecond->Count(), 2);
+}
+
+namespace
+{
+// Counts its references and how often the count fell to 0, where a counted
+// object would be freed; the test owns its storage, so a count that falls
+// to 0 too early shows without a use of freed memory.
+class KeptObject : public ZBase::ReferenceCounted
+{
+public:
+    void AddRef() override { ++mCount; }
+    void Release() override
+    {
+        if (--mCount == 0) ++mFallsToZero;
+    }
+    int mCount = 0;
+    int mFallsToZero = 0;
+};
+
+// Holds the only reference to its child.
+class ParentObject : public CountedObject
+{
+public:
+    ParentObject(CountedProbe& irProbe, KeptObject* ipChild) : CountedObject(irProbe), mChildPtr(ipChild) {}
+
+private:
+    SmartPtrI<KeptObject> mChildPtr;
+};
+}  // namespace
+
+// Resetting a holder to a child that only the old pointee keeps alive: the
+// new reference is taken before the old one goes, else the parent's end
+// would free the child first.
+TEST(SmartPtrI, ResetToAChildOfTheOldPointeeKeepsTheChild)
+{
+    for (const bool lByAssignment : {false, true})
+    {
+        SCOPED_TRACE(lByAssignment ? "operator=" : "Reset");
+        CountedProbe lParentProbe;
+        KeptObject lChild;
+        SmartPtrI<ZBase::ReferenceCounted> lHeld(new ParentObject(lParentProbe, &lChild));
+        ASSERT_EQ(lChild.mCount, 1);
+        if (lByAssignment)
+            lHeld = &lChild;
+        else
+            lHeld.Reset(&lChild);
+        EXPECT_EQ(lParentProbe.mDeletes, 1);
+        EXPECT_EQ(lChild.mFallsToZero, 0) << "the child would have been freed while it was being taken";
+        EXPECT_EQ(lChild.mCount, 1);
+        EXPECT_EQ(lHeld.Get(), &lChild);
+        lHeld.Clear();
+        EXPECT_EQ(lChild.mFallsToZero, 1);
+    }
 }
 
 TEST(SmartPtrI, ClearEmptiesHolderBeforeThePointeeIsDestroyed)
