@@ -90,10 +90,13 @@ TEST(SQLTestApp, OneHolderKeepsItAliveAndTheLastReleaseDeletesIt)
 
 TEST(SQLTestApp, FactoryHandsOverItsOnlyReference)
 {
-    // A reference too many or too few shows as a leak or a double delete
-    // under the sanitizers.
     ZBase::SmartPtrI<ZSQLTEST::SQLTestApp> lAppPtr(ZSQLTEST::CreateSQLTestApp(ConfigPath()));
-    ASSERT_FALSE(lAppPtr.IsNull());
+    const auto* lpApp = dynamic_cast<const ZSQLTEST::SQLTestAppImpl*>(lAppPtr.Get());
+    ASSERT_NE(lpApp, nullptr);
+    // The count of the factory's own object: the member is named through
+    // the probe, where it is public, and read on the object the factory made.
+    const ZSynch::AtomicLong ZSQLTEST::SQLTestAppImpl::*lpReferenceCount = &AppProbe::mnReferenceCount;
+    EXPECT_EQ(lpApp->*lpReferenceCount, 1) << "the holder is not the only owner";
 }
 
 TEST(SQLTestApp, MongoDBBranchPreparesNothingForSQL)

@@ -48,6 +48,32 @@ private:
     std::int64_t mFailingSequence;
 };
 
+// A writer of one second of working time whose steps queue nothing: it
+// counts its steps and those that end once that second has passed since
+// its creation.
+class TimedServerThread : public ServerThread
+{
+public:
+    TimedServerThread(ZDataType::DateTime iCreation, ZSQLTEST::SQLTestAppImpl* ipApp)
+        : ServerThread(1, 0, 1, iCreation, ipApp), mCreation(iCreation)
+    {
+    }
+    int mSteps = 0;
+    int mStepsEndingAfterTheSecond = 0;
+
+protected:
+    bool AddItems(std::int64_t) override
+    {
+        ++mSteps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if ((ZDataType::DateTime::NowUTC() - mCreation).GetTotalMilliseconds() >= 1000) ++mStepsEndingAfterTheSecond;
+        return true;
+    }
+
+private:
+    ZDataType::DateTime mCreation;
+};
+
 // A writer whose steps take a while, and which says when its body is done.
 class SlowServerThread : public ServerThread
 {
@@ -138,26 +164,19 @@ TEST_F(Writer, CountsTimeFromItsCreation)
     EXPECT_EQ(mAppPtr->QueueSize(), 0u);
     EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
 
-    // No count limit: steps until its second has passed since creation. A
-    // reader keeps the queue short meanwhile (a full queue holds a step).
+    // No count limit, one second of working time, created 0.8 s ago: it
+    // steps until that second has passed since its creation, and no longer.
     mAppPtr->mRunningServerThreads = 1;
-    ZBase::SmartPtrI<ServerThread> lTimedPtr(new ServerThread(1, 0, 1, SecondsAgo(0.8), mAppPtr.Get()));
-    std::atomic<bool> lDone{false};
-    std::thread lWriter(
-        [&]
-        {
-            lTimedPtr->Run();
-            lDone = true;
-        });
-    std::size_t lTaken = 0;
-    while (!lDone)
-    {
-        std::vector<SQLItem> lItems;
-        mAppPtr->FetchSQLItem(lItems);
-        lTaken += lItems.size();
-    }
-    lWriter.join();
-    EXPECT_GT(lTaken + mAppPtr->QueueSize(), 0u);
+    const ZDataType::DateTime lCreation = SecondsAgo(0.8);
+    ZBase::SmartPtrI<TimedServerThread> lTimedPtr(new TimedServerThread(lCreation, mAppPtr.Get()));
+    lTimedPtr->Run();
+    const std::int64_t lEndMs = (ZDataType::DateTime::NowUTC() - lCreation).GetTotalMilliseconds();
+
+    EXPECT_GT(lTimedPtr->mSteps, 0);
+    // The time is tested before each step and measured right after it: only
+    // the last step may end once the second has passed.
+    EXPECT_LE(lTimedPtr->mStepsEndingAfterTheSecond, 1) << "it went on past its second";
+    EXPECT_GE(lEndMs, 1000) << "it stopped before its second had passed";
     EXPECT_EQ(mAppPtr->mRunningServerThreads, 0);
 }
 

@@ -8,8 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/defines/smartptri.h"
+#include "sqltest/clientthread.h"
 #include "sqltest/modulemain.h"
 #include "tests/support/captures.h"
+#include "zdatatype/datetime.h"
 
 namespace
 {
@@ -82,15 +85,18 @@ TEST(Logging, DisabledRoutersTakeNoFormatterButConsoleLinesStillPrint)
     std::wstring lPrinted;
     {
         TestSupport::ConsoleCapture lConsole;
-        std::wcout << L"Total Insert rows: " << 7 << std::endl;
         YB_LOG_MESSAGE(mYbImportInfoRouter, L"Total Insert rows: %1", ExpensiveValue());
         YB_LOG_STRING(mYbImportErrorRouter, L"plain text");
+        // A reader thread says on the console and through a router that it
+        // starts: the console line comes whether or not the router is enabled.
+        ZBase::SmartPtrI<ZSQLTEST::ClientThread> lReaderPtr(
+            new ZSQLTEST::ClientThread(7, 0, ZDataType::DateTime::NowUTC(), nullptr));
         lPrinted = lConsole.Wide();
     }
 
     EXPECT_EQ(ZLog::GetMessageFormatterRequestCount(), lFormattersBefore);
     EXPECT_EQ(gValueComputations, 0);
-    EXPECT_EQ(lPrinted, L"Total Insert rows: 7\n");
+    EXPECT_EQ(lPrinted, L"--ClientThread: #7 start running\n");
     for (ZLog::Router* lpRouter : AllRouters()) lpRouter->SetEnabled(true);
 }
 
