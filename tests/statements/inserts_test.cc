@@ -43,10 +43,77 @@ protected:
         return MakeRows({"a", "b"}, lRows);
     }
 
+    // Logs every statement that inserts into the table: the lowest and
+    // highest "a" it inserted and its number of rows. PostgreSQL has
+    // statement triggers; on MariaDB a row trigger keys each row by its
+    // statement's start time (NOW(6) in a trigger).
+    void LogInsertStatements(const std::string& irTable)
+    {
+        mStatementLog = UniqueName("statements");
+        const std::string lLog = Quoted(mStatementLog);
+        if (Server().mIsPostgres)
+        {
+            CreateTable(mStatementLog, "(first_a integer, last_a integer, n bigint)");
+            const std::string lFunction = CreateTriggerFunction(
+                "log_statement",
+                "insert into " + lLog + " select min(a), max(a), count(*) from new_rows; return null;");
+            Execute("create trigger " + Quoted(irTable + "_log") + " after insert on " + Quoted(irTable) +
+                    " referencing new table as new_rows for each statement execute function " + lFunction + "()");
+            return;
+        }
+        CreateTable(mStatementLog, "(a integer, started datetime(6))");
+        Execute("create trigger " + Quoted(irTable + "_log") + " after insert on " + Quoted(irTable) +
+                " for each row insert into " + lLog + " values (new.a, now(6))");
+    }
+
+    // "first|last|rows" per statement, in the order of their first rows.
+    std::vector<std::string> LoggedInsertStatements()
+    {
+        const std::string lLog = Quoted(mStatementLog);
+        if (Server().mIsPostgres) return Rows("select first_a, last_a, n from " + lLog + " order by first_a");
+        return Rows("select min(a), max(a), count(*) from " + lLog + " group by started order by 1");
+    }
+
+    // Every row's insert into the table takes iSeconds on the server.
+    void SlowDownInserts(const std::string& irTable, double iSeconds)
+    {
+        const std::string lSleep = "sleep(" + std::to_string(iSeconds) + ")";
+        if (Server().mIsPostgres)
+        {
+            const std::string lFunction =
+                CreateTriggerFunction("slow_insert", "perform pg_" + lSleep + "; return new;");
+            Execute("create trigger " + Quoted(irTable + "_slow") + " before insert on " + Quoted(irTable) +
+                    " for each row execute function " + lFunction + "()");
+            return;
+        }
+        Execute("create trigger " + Quoted(irTable + "_slow") + " before insert on " + Quoted(irTable) +
+                " for each row set @kestrum_slept = " + lSleep);
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& lrFunction : mFunctions) Execute("drop function " + lrFunction + "() cascade");
+        WrapperTest::TearDown();
+    }
+
 public:
     void KillSessionForTest(const std::string& irSession) { KillSession(irSession); }
     void ExecuteForTest(const std::string& irSQL) { Execute(irSQL); }
     using WrapperTest::WaitUntilTheSessionHasEnded;
+
+private:
+    // A PostgreSQL trigger function of this test, dropped at its end.
+    std::string CreateTriggerFunction(const std::string& irName, const std::string& irBody)
+    {
+        const std::string lFunction = Quoted(UniqueName(irName));
+        Execute("create function " + lFunction + "() returns trigger language plpgsql as $$ begin " + irBody +
+                " end $$");
+        mFunctions.push_back(lFunction);
+        return lFunction;
+    }
+
+    std::string mStatementLog;
+    std::vector<std::string> mFunctions;
 
 protected:
     bool TableExists(const std::string& irName)
@@ -141,9 +208,11 @@ TEST_P(InsertsTest, ManyRowsGoInStatementsOfAtMostOneHundredRows)
 {
     std::string lTable = UniqueName("many");
     CreateTable(lTable, "(a integer primary key, b varchar(20))");
+    LogInsertStatements(lTable);
     EXPECT_TRUE(Insert("INSERT INTO " + Quoted(lTable) + " (a,b) Values(?,?)", NumberedRows(250), {true, false}));
     EXPECT_EQ(Count(lTable), "250");
     EXPECT_EQ(Rows("select b from " + Quoted(lTable) + " where a = 249"), (std::vector<std::string>{"r249"}));
+    EXPECT_EQ(LoggedInsertStatements(), (std::vector<std::string>{"0|99|100", "100|199|100", "200|249|50"}));
 }
 
 TEST_P(InsertsTest, AnEarlierFailedStatementIsNoSuccess)
@@ -339,6 +408,8 @@ TEST_P(InsertsTest, AnEmptyTableWritesNothingAndCostsNothing)
     EXPECT_TRUE(Insert("INSERT INTO " + Quoted(lTable) + " (a) Values(?)", MakeRows({"a"}, {}), {true}));
     EXPECT_EQ(Wrapper().GetInsertCost(), lCost);
     EXPECT_EQ(Count(lTable), "0");
+    // A row whose insert takes 50 ms on the server: its time goes to the cost.
+    SlowDownInserts(lTable, 0.05);
     EXPECT_TRUE(Insert("INSERT INTO " + Quoted(lTable) + " (a) Values(?)", MakeRows({"a"}, {{"1"}}), {true}));
-    EXPECT_GE(Wrapper().GetInsertCost(), lCost);
+    EXPECT_GE(Wrapper().GetInsertCost(), lCost + 45);
 }
