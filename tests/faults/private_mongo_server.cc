@@ -45,6 +45,11 @@ void PrivateMongoServer::Kill() const
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+void PrivateMongoServer::Freeze() const
+{
+    ASSERT_EQ(::kill(mPid, SIGUSR2), 0);
+}
+
 TestSupport::ProcessResult PrivateMongoServer::Script(const std::string& irAction,
                                                       const std::vector<std::string>& irFlags) const
 {

@@ -27,6 +27,8 @@ public:
 
     // SIGKILL, then wait until the process is gone.
     void Kill() const;
+    // SIGUSR2: from now on the server answers nothing and closes nothing.
+    void Freeze() const;
 
 private:
     TestSupport::ProcessResult Script(const std::string& irAction, const std::vector<std::string>& irFlags) const;

@@ -25,7 +25,8 @@ const USAGE = `usage: node server.js [options]
                        (handshakes included) and close no connection
   --eval-timeout MS    time limit of one $eval script (default 10000)
   --verbose            log every command
-Handshake commands (hello, isMaster) are not counted as operations.`;
+Handshake commands (hello, isMaster) are not counted as operations.
+SIGUSR2 freezes the server as --freeze-after does, at once.`;
 
 function parseArgs(argv) {
   const options = { port: 0, portFile: null, modern: false, closeAfter: null, closeAllAfter: null, freezeAfter: null, evalTimeoutMs: 10000, verbose: false };
@@ -130,6 +131,9 @@ async function main() {
     process.exit(0);
   };
   process.on('SIGTERM', () => stop('SIGTERM'));
+  // A test freezes the server at the moment it chooses (SIGUSR1 belongs to
+  // Node's inspector).
+  process.on('SIGUSR2', () => server.faults.freeze('SIGUSR2'));
   process.on('SIGINT', () => stop('SIGINT'));
   // A fault in one connection's handling must not take the others down.
   process.on('uncaughtException', (error) => log(`uncaught: ${error && error.stack}`));

@@ -10,7 +10,8 @@
 //   --freeze-after N: the server serves N operations in all; from the next
 //     one on it answers nothing at all, handshakes included, and closes
 //     nothing: connections stay open and new ones are accepted, as with a
-//     hung host (or a server stopped with SIGSTOP).
+//     hung host (or a server stopped with SIGSTOP). SIGUSR2 freezes it the
+//     same way at once, whatever the switches.
 // Touched only from the event loop thread.
 
 class Faults {
@@ -22,6 +23,13 @@ class Faults {
     this.operations = 0; // server-wide count
     this.tripped = false;
     this.frozen = false; // once set, every message of every connection is dropped unanswered
+  }
+
+  // From now on nothing is answered.
+  freeze(why) {
+    if (this.frozen) return;
+    this.frozen = true;
+    this.server.log(`${why}: answering nothing from now on`);
   }
 
   // Called on accept; false when the connection must go at once.
@@ -37,8 +45,7 @@ class Faults {
     if (this.frozen) return false;
     this.operations++;
     if (this.freezeAfter !== null && this.operations > this.freezeAfter) {
-      this.frozen = true;
-      this.server.log(`--freeze-after ${this.freezeAfter} reached: answering nothing from now on`);
+      this.freeze(`--freeze-after ${this.freezeAfter} reached`);
       return false;
     }
     if (this.closeAllAfter !== null && !this.tripped && this.operations > this.closeAllAfter) {
