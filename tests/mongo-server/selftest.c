@@ -389,27 +389,25 @@ static void check_eval(mongoc_client_t* client)
      * WriteResult carries the refusal. */
     ok = run_eval(client, "kestrum_selftest", BCON_NEW("$eval", BCON_UTF8(script)), &reply, &error);
     bson_iter_t message;
-    bool write_error = ok && bson_iter_init(&iter, &reply) &&
-                       bson_iter_find_descendant(&iter, "retval.writeError.errmsg", &message) &&
-                       BSON_ITER_HOLDS_UTF8(&message) &&
-                       strstr(bson_iter_utf8(&message, NULL),
-                              "E11000 duplicate key error collection: kestrum_selftest.js") != NULL;
+    bool write_error =
+        ok && bson_iter_init(&iter, &reply) && bson_iter_find_descendant(&iter, "retval.writeError.errmsg", &message) &&
+        BSON_ITER_HOLDS_UTF8(&message) &&
+        strstr(bson_iter_utf8(&message, NULL), "E11000 duplicate key error collection: kestrum_selftest.js") != NULL;
     bson_iter_t inserted;
     write_error = write_error && bson_iter_init(&inserted, &reply) &&
                   bson_iter_find_descendant(&inserted, "retval.nInserted", &inserted) &&
                   bson_iter_as_int64(&inserted) == 0;
-    check(write_error, "$eval inserting a taken _id succeeds with an E11000 writeError and nInserted 0",
-          "ok=%d \"%s\"", ok, error.message);
+    check(write_error, "$eval inserting a taken _id succeeds with an E11000 writeError and nInserted 0", "ok=%d \"%s\"",
+          ok, error.message);
     bson_destroy(&reply);
 
     ok = run_eval(client, "kestrum_selftest", BCON_NEW("$eval", BCON_UTF8("db.js.insert([{_id:5},{_id:0},{_id:6}])")),
                   &reply, &error);
-    write_error = ok && bson_iter_init(&iter, &reply) &&
-                  bson_iter_find_descendant(&iter, "retval.writeErrors.0.errmsg", &message) &&
-                  BSON_ITER_HOLDS_UTF8(&message) && strstr(bson_iter_utf8(&message, NULL), "E11000") != NULL &&
-                  bson_iter_init(&inserted, &reply) &&
-                  bson_iter_find_descendant(&inserted, "retval.nInserted", &inserted) &&
-                  bson_iter_as_int64(&inserted) == 1;
+    write_error =
+        ok && bson_iter_init(&iter, &reply) &&
+        bson_iter_find_descendant(&iter, "retval.writeErrors.0.errmsg", &message) && BSON_ITER_HOLDS_UTF8(&message) &&
+        strstr(bson_iter_utf8(&message, NULL), "E11000") != NULL && bson_iter_init(&inserted, &reply) &&
+        bson_iter_find_descendant(&inserted, "retval.nInserted", &inserted) && bson_iter_as_int64(&inserted) == 1;
     check(write_error, "$eval inserting an array stops at the taken _id with writeErrors", "ok=%d \"%s\"", ok,
           error.message);
     bson_destroy(&reply);
@@ -607,8 +605,8 @@ static void check_freeze_after(const char* port)
     check(served, "--freeze-after 2: two operations are served", "%s", error.message);
     bool third = ping(client, &error);
     check(!third && error.domain == MONGOC_ERROR_STREAM && strstr(error.message, "timeout"),
-          "--freeze-after 2: the third gets no answer and runs into the socket time-out",
-          "ok=%d domain=%u code=%u %s", third, error.domain, error.code, error.message);
+          "--freeze-after 2: the third gets no answer and runs into the socket time-out", "ok=%d domain=%u code=%u %s",
+          third, error.domain, error.code, error.message);
     mongoc_client_destroy(client);
 
     /* A new connection is accepted and kept open, and not even the
@@ -624,8 +622,7 @@ static void check_freeze_after(const char* port)
     bson_destroy(hello);
     ssize_t got = exchange(port, message, size);
     check(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK),
-          "--freeze-after 2: a new connection stays open and its handshake is not answered", "read gave %zd",
-          got);
+          "--freeze-after 2: a new connection stays open and its handshake is not answered", "read gave %zd", got);
 }
 
 int main(int argc, char** argv)
