@@ -3,9 +3,11 @@
 #
 #   scripts/install-deps.sh [build|servers|node|bench|all]   (default: all)
 #
-# build   - compilers, CMake, libraries, test and benchmark frameworks, fuzzers
+# build   - compilers, CMake, the libraries, the test framework, clang for the
+#           fuzzers and clang-format
 # servers - PostgreSQL 15, MariaDB 10.11, unixODBC and both ODBC drivers
-# node    - Node.js and npm (the MongoDB wire-protocol test server)
+# node    - Node.js and npm (the MongoDB wire-protocol test servers, which
+#           scripts/servers.sh starts with the SQL ones)
 # bench   - the peers and tools of bench/sql_bench.sh (pgbench comes with
 #           PostgreSQL, sysbench, GNU time); not part of all
 #
@@ -18,9 +20,8 @@ readonly BUILD_PACKAGES=(
     libjsoncpp-dev
     unixodbc-dev
     libmongoc-dev libbson-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest
     clang libclang-rt-14-dev clang-format
-    libspdlog-dev
 )
 readonly SERVER_PACKAGES=(
     unixodbc odbc-postgresql odbc-mariadb
