@@ -1,10 +1,12 @@
 /* The bare ODBC loop that the SQL benchmark compares the program with: the
  * floor of any ODBC client. THREADS threads, each on a connection of its
- * own through the same driver, send one INSERT text over and over with
+ * own through the same driver, send the texts of SQLFILE over and over with
  * SQLExecDirectW (autocommit) until SECONDS seconds have passed.
  *   odbc_insert_loop CONNECTION THREADS SECONDS SQLFILE
- * SQLFILE holds the statement (ASCII, one line). Prints "statements N" and
- * "cpu_seconds S" (user + system of this process). */
+ * SQLFILE holds one text per line (ASCII), sent in order on every pass;
+ * %XID% in a text stands for a transaction name of its own for each thread
+ * and pass. Prints "passes N" and "cpu_seconds S" (user + system of this
+ * process). */
 #include <pthread.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -14,8 +16,13 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#define MAX_TEXTS 8
+
 static SQLWCHAR* gConnection;
-static SQLWCHAR* gStatement;
+static char* gTexts[MAX_TEXTS];
+static SQLWCHAR* gWideTexts[MAX_TEXTS]; /* the texts without %XID% */
+static int gSeveral[MAX_TEXTS];         /* a text of several statements */
+static int gTextCount;
 static double gEnd;
 static SQLHENV gEnvironment;
 
@@ -53,6 +60,32 @@ static SQLWCHAR* widen(const char* text)
     return wide;
 }
 
+/* text with every %XID% replaced by xid, widened into a buffer of the caller. */
+static SQLWCHAR* with_xid(const char* text, const char* xid, SQLWCHAR** buffer, size_t* capacity)
+{
+    size_t needed = strlen(text) * 2 + 64;
+    if (needed > *capacity)
+    {
+        free(*buffer);
+        *buffer = malloc(needed * sizeof **buffer);
+        if (!*buffer) exit(1);
+        *capacity = needed;
+    }
+    SQLWCHAR* out = *buffer;
+    for (const char* in = text; *in;)
+    {
+        if (strncmp(in, "%XID%", 5) == 0)
+        {
+            for (const char* x = xid; *x; ++x) *out++ = (unsigned char)*x;
+            in += 5;
+        }
+        else
+            *out++ = (unsigned char)*in++;
+    }
+    *out = 0;
+    return *buffer;
+}
+
 static char* read_statement(const char* path)
 {
     FILE* file = fopen(path, "rb");
@@ -67,16 +100,31 @@ static char* read_statement(const char* path)
     char* text = malloc(size + 1);
     if (!text || fread(text, 1, size, file) != (size_t)size) exit(1);
     fclose(file);
-    while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == ';')) --size;
     text[size] = '\0';
     return text;
+}
+
+/* The file's lines, each without its line end and final ';'. */
+static void split_texts(char* file)
+{
+    for (char* line = strtok(file, "\n"); line && gTextCount < MAX_TEXTS; line = strtok(NULL, "\n"))
+    {
+        size_t length = strlen(line);
+        while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ';')) line[--length] = '\0';
+        if (length == 0) continue;
+        gTexts[gTextCount] = line;
+        gWideTexts[gTextCount] = strstr(line, "%XID%") ? NULL : widen(line);
+        gSeveral[gTextCount] = strchr(line, ';') != NULL;
+        ++gTextCount;
+    }
 }
 
 struct worker
 {
     pthread_t thread;
+    int index;
     SQLHDBC connection;
-    long statements;
+    long passes;
 };
 
 static void* run(void* argument)
@@ -85,12 +133,28 @@ static void* run(void* argument)
     SQLHSTMT statement;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, worker->connection, &statement)))
         die_odbc("SQLAllocHandle(STMT)", SQL_HANDLE_DBC, worker->connection);
+    SQLWCHAR* buffer = NULL;
+    size_t capacity = 0;
+    char xid[64];
     while (now_seconds() < gEnd)
     {
-        SQLRETURN rc = SQLExecDirectW(statement, gStatement, SQL_NTS);
-        if (!SQL_SUCCEEDED(rc)) die_odbc("SQLExecDirectW", SQL_HANDLE_STMT, statement);
-        ++worker->statements;
+        snprintf(xid, sizeof xid, "'loop%d_%ld'", worker->index, worker->passes);
+        for (int i = 0; i < gTextCount; ++i)
+        {
+            SQLWCHAR* text = gWideTexts[i] ? gWideTexts[i] : with_xid(gTexts[i], xid, &buffer, &capacity);
+            SQLRETURN rc = SQLExecDirectW(statement, text, SQL_NTS);
+            if (!SQL_SUCCEEDED(rc)) die_odbc("SQLExecDirectW", SQL_HANDLE_STMT, statement);
+            /* A text of several statements: the results of the later ones. */
+            if (gSeveral[i])
+            {
+                while (SQL_SUCCEEDED(SQLMoreResults(statement)))
+                    ;
+                SQLFreeStmt(statement, SQL_CLOSE);
+            }
+        }
+        ++worker->passes;
     }
+    free(buffer);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
     return NULL;
 }
@@ -105,8 +169,8 @@ int main(int argc, char** argv)
     gConnection = widen(argv[1]);
     int threads = atoi(argv[2]);
     double seconds = atof(argv[3]);
-    gStatement = widen(read_statement(argv[4]));
-    if (threads < 1 || seconds <= 0) return 2;
+    split_texts(read_statement(argv[4]));
+    if (threads < 1 || seconds <= 0 || gTextCount == 0) return 2;
 
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &gEnvironment)))
         die_odbc("SQLAllocHandle(ENV)", 0, 0);
@@ -123,16 +187,20 @@ int main(int argc, char** argv)
         if (!SQL_SUCCEEDED(rc)) die_odbc("SQLDriverConnectW", SQL_HANDLE_DBC, workers[i].connection);
     }
     gEnd = now_seconds() + seconds;
-    for (int i = 0; i < threads; ++i) pthread_create(&workers[i].thread, NULL, run, &workers[i]);
-    long statements = 0;
+    for (int i = 0; i < threads; ++i)
+    {
+        workers[i].index = i;
+        pthread_create(&workers[i].thread, NULL, run, &workers[i]);
+    }
+    long passes = 0;
     for (int i = 0; i < threads; ++i)
     {
         pthread_join(workers[i].thread, NULL);
-        statements += workers[i].statements;
+        passes += workers[i].passes;
         SQLDisconnect(workers[i].connection);
         SQLFreeHandle(SQL_HANDLE_DBC, workers[i].connection);
     }
     SQLFreeHandle(SQL_HANDLE_ENV, gEnvironment);
-    printf("statements %ld\ncpu_seconds %.3f\n", statements, cpu_seconds());
+    printf("passes %ld\ncpu_seconds %.3f\n", passes, cpu_seconds());
     return 0;
 }

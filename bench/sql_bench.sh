@@ -11,12 +11,16 @@
 #     with SQLExecDirectW;
 #   - pgbench, simple protocol (SQL text), and sysbench bulk_insert;
 #   - kestrum with COPY items only (SQLTypes 0,0,0,1, CopyBatch 10000),
-#     against psql's server-side COPY FROM a file of the same rows, in one
-#     stream and in as many streams as kestrum has readers;
+#     against psql's server-side COPY FROM a file of 100,000 rows of the
+#     same shape, in one stream and in as many streams as kestrum has
+#     readers, and in as many streams from files of CopyBatch rows (one
+#     COPY, and one commit, per kestrum batch);
 #   MariaDB
 #   - kestrum with INSERT items only as "mysql" (each INSERT an XA
 #     transaction), the bare ODBC loop sending the same INSERT text (plain
-#     autocommit), and sysbench bulk_insert.
+#     autocommit), the loop sending the same XA statements as kestrum (XA
+#     START; the INSERT, XA END and XA PREPARE in one text; XA COMMIT), and
+#     sysbench bulk_insert.
 # Every tool runs for LEAD + SECONDS + TAIL seconds and is measured over
 # the same window of SECONDS seconds that starts LEAD seconds after its
 # start, so that neither start-up (connections, catalog) nor the end (the
@@ -62,6 +66,11 @@ pg_peer=${prefix}_peer
 my_table=${prefix}_kestrum
 my_peer=${prefix}_peer
 copy_file=$KESTRUM_COPY_DIR/$prefix.copy
+batch_file=$KESTRUM_COPY_DIR/$prefix.batch.copy
+readonly COPY_BATCH=10000
+# The MariaDB driver runs a text of several statements only with this flag,
+# which kestrum sets on its own connections.
+my_loop_connection="$KESTRUM_MARIADB_ODBC;OPTION=67108864"
 
 export PGPASSWORD=$KESTRUM_TEST_PASSWORD
 pg() { psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum "$@"; }
@@ -80,7 +89,7 @@ cleanup() {
     my "drop table if exists $my_table, $my_peer" >/dev/null 2>&1 || true
     sysbench bulk_insert "${pg_sysbench[@]}" cleanup >/dev/null 2>&1 || true
     sysbench bulk_insert "${my_sysbench[@]}" cleanup >/dev/null 2>&1 || true
-    rm -rf "$work" "$copy_file"
+    rm -rf "$work" "$copy_file" "$batch_file"
 }
 trap cleanup EXIT
 
@@ -103,10 +112,19 @@ insert_text() {
 }
 insert_text 'INSERT ' '"' "$pg_peer" >"$work/pg_insert100.sql"
 insert_text 'INSERT IGNORE ' '`' "$my_peer" >"$work/my_insert100.sql"
+{
+    echo 'XA START %XID%'
+    printf '%s; XA END %%XID%%; XA PREPARE %%XID%%\n' "$(cat "$work/my_insert100.sql")"
+    echo 'XA COMMIT %XID%'
+} >"$work/my_xa_insert100.sql"
 
-# The copy file of the psql streams: 100,000 rows of the table's shape.
-$KESTRUM_PG_ADMIN -c "copy (select -i, -i, (i % 100)::smallint, -i::float8, (-i)::text
-                              from generate_series(1, 100000) i) to '$copy_file' delimiter '|'" >/dev/null
+# The copy files of the psql streams: 100,000 rows of the table's shape,
+# and CopyBatch rows.
+for file_rows in "$copy_file 100000" "$batch_file $COPY_BATCH"; do
+    read -r file count <<<"$file_rows"
+    $KESTRUM_PG_ADMIN -c "copy (select -i, -i, (i % 100)::smallint, -i::float8, (-i)::text
+                                  from generate_series(1, $count) i) to '$file' delimiter '|'" >/dev/null
+done
 
 # Rows the server has inserted so far, all tables of the database.
 pg_inserted() {
@@ -209,10 +227,10 @@ sysbench_run() {
     sysbench bulk_insert "$@" cleanup >/dev/null
 }
 
-# copy_run STREAMS: psql sessions, each running COPY FROM the copy file
+# copy_run STREAMS FILE: psql sessions, each running COPY FROM the file
 # over and over until the run's time is up.
 copy_run() {
-    local streams=$1 stream statement="copy $pg_peer from '$copy_file' delimiter '|';"
+    local streams=$1 stream statement="copy $pg_peer from '$2' delimiter '|';"
     started=()
     for ((stream = 0; stream < streams; ++stream)); do
         # psql itself is the last process of the pipeline, so that it is
@@ -244,8 +262,10 @@ readonly S_PG_INSERT='PostgreSQL INSERT: sysbench bulk_insert'
 readonly K_PG_COPY='PostgreSQL COPY: kestrum'
 readonly P1_PG_COPY='PostgreSQL COPY: psql COPY FROM, 1 stream'
 readonly PN_PG_COPY="PostgreSQL COPY: psql COPY FROM, $READERS streams"
+readonly PB_PG_COPY="PostgreSQL COPY: psql, $READERS streams, $COPY_BATCH-row files"
 readonly K_MY_INSERT='MariaDB INSERT: kestrum "mysql"'
 readonly L_MY_INSERT='MariaDB INSERT: bare ODBC loop'
+readonly X_MY_INSERT='MariaDB INSERT: bare ODBC loop, same XA'
 readonly S_MY_INSERT='MariaDB INSERT: sysbench bulk_insert'
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -266,18 +286,24 @@ for ((round = 1; round <= rounds; ++round)); do
     kestrum_run pg paraccel 0,0,0,1 "$KESTRUM_PG_ODBC" "$pg_table"
     record "$K_PG_COPY" "$rss"
     pg -c "truncate $pg_peer" >/dev/null
-    copy_run 1
+    copy_run 1 "$copy_file"
     record "$P1_PG_COPY"
     pg -c "truncate $pg_peer" >/dev/null
-    copy_run "$READERS"
+    copy_run "$READERS" "$copy_file"
     record "$PN_PG_COPY"
+    pg -c "truncate $pg_peer" >/dev/null
+    copy_run "$READERS" "$batch_file"
+    record "$PB_PG_COPY"
     pg -c "truncate $pg_table, $pg_peer" >/dev/null
     my "truncate table $my_table"
     kestrum_run my mysql 1,0,0,0 "$KESTRUM_MARIADB_ODBC" "$my_table"
     record "$K_MY_INSERT" "$rss"
     my "truncate table $my_peer"
-    loop_run my "$KESTRUM_MARIADB_ODBC" "$work/my_insert100.sql"
+    loop_run my "$my_loop_connection" "$work/my_insert100.sql"
     record "$L_MY_INSERT"
+    my "truncate table $my_peer"
+    loop_run my "$my_loop_connection" "$work/my_xa_insert100.sql"
+    record "$X_MY_INSERT"
     sysbench_run my "${my_sysbench[@]}"
     record "$S_MY_INSERT"
     my "truncate table $my_table; truncate table $my_peer"
@@ -315,7 +341,7 @@ echo
 printf '| %-45s | %10s | %12s | %9s |\n' "workload" "rows/s" "CPU µs/row" "peak MiB"
 printf '|%s|%s|%s|%s|\n' "-----------------------------------------------" "------------" "--------------" "-----------"
 for name in "$K_PG_INSERT" "$L_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
-    "$K_MY_INSERT" "$L_MY_INSERT" "$S_MY_INSERT"; do
+    "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
     row "$name"
 done
 echo
@@ -327,5 +353,10 @@ ratio "$K_PG_INSERT" "$L_PG_INSERT" cpu "<= 1.3"
 ratio "$K_PG_COPY" "$PN_PG_COPY" rate ">= 0.8"
 ratio "$K_MY_INSERT" "$L_MY_INSERT" rate ">= 0.9"
 ratio "$K_MY_INSERT" "$L_MY_INSERT" cpu "<= 2"
+echo
+echo "against the same work done bare, where the gaps above come from (the targets repeated for reference):"
+ratio "$K_PG_COPY" "$PB_PG_COPY" rate ">= 0.8"
+ratio "$K_MY_INSERT" "$X_MY_INSERT" rate ">= 0.9"
+ratio "$K_MY_INSERT" "$X_MY_INSERT" cpu "<= 2"
 echo
 echo "kestrum's peak resident memory (largest of its runs): $(maximum "${rsss[$K_PG_INSERT]} ${rsss[$K_PG_COPY]} ${rsss[$K_MY_INSERT]}" | awk '{ printf "%.0f MiB", $1 / 1024 }')"
