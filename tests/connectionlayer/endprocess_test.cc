@@ -2,16 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
 #include "sqltest/modulemain.h"
+#include "tests/support/captures.h"
 #include "zlog/router.h"
 
 namespace
@@ -28,9 +27,7 @@ struct StaticWitness
 TEST(EndProcess, EndsFromAThreadWithTheCodeAndTheLogWrittenAndNoStaticDestructor)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    std::string lLogPath = testing::TempDir() + "endprocess_test_" + std::to_string(::getpid()) + ".log";
-    std::remove(lLogPath.c_str());
-    ZLog::SetLogFilePath(lLogPath);
+    TestSupport::LogCapture lLog;
     EXPECT_EXIT(
         {
             // Another thread still runs when the process ends.
@@ -55,10 +52,8 @@ TEST(EndProcess, EndsFromAThreadWithTheCodeAndTheLogWrittenAndNoStaticDestructor
         testing::ExitedWithCode(1),
         testing::AllOf(testing::HasSubstr("unflushed text at the end"),
                        testing::Not(testing::HasSubstr("static destructor ran"))));
-    std::ifstream lLog(lLogPath);
-    std::string lLine;
-    std::getline(lLog, lLine);
+    const std::string lText = lLog.Text();
+    const std::string lLine = lText.substr(0, lText.find('\n'));
     EXPECT_NE(lLine.find("YbImportDatabase/Info"), std::string::npos) << lLine;
     EXPECT_NE(lLine.find("the last line before the end"), std::string::npos) << lLine;
-    std::remove(lLogPath.c_str());
 }
