@@ -1,16 +1,20 @@
 // ODBCWrapper: one pooled ODBC connection, the cost counters of the work
 // done on it and the number flags of the statement in hand. Its static side
-// is the process-wide connection layer (pool, buffers, copy settings; see
-// odbcwrapper_state.h). A wrapper is used by one thread at a time: the one
-// that checked it out of the pool or made it.
+// is the process-wide connection layer: the pool (odbcwrapper_poolstate.h),
+// the buffers (odbcwrapper_bufferstate.h), the special update's
+// registrations (odbcwrapper_specialupdatestate.h) and the copy settings
+// (odbcwrapper_copysettings.h). A wrapper is used by one thread at a time:
+// the one that checked it out of the pool or made it.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "codefromybimport/odbcwrapper_writeprogress.h"
 #include "common/base/defines/allocator.h"
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
@@ -40,10 +44,12 @@ public:
     // throws YbExceptionImpl with the driver's text when it fails, after
     // logging "Database connection error: %1".
     void Connect(const ZBase::SQLWString& irConnectionString, ZDb::DATABASE_TYPE iType);
-    // After a lost connection: disposes of the caller's statement, opens the
-    // connection again and runs irSQL once on a new statement, which the
-    // holder receives. Throws YbExceptionImpl when the connection cannot be
-    // opened; the holder stays empty then.
+    // After a lost connection: opens the connection again (the statements
+    // made on the old one are freed). Throws YbExceptionImpl, after logging
+    // "Database connection error: %1", when it cannot be opened.
+    void Reconnect();
+    // The same, then irSQL runs once on a new statement, which the holder
+    // receives (it is emptied first, and stays empty when Reconnect throws).
     ZDb::STATUS ReconnectAndExecute(const ZBase::SQLWString& irSQL, StatementPtr& irStatementPtr, ZDb::Error& irError);
     ZDb::STATUS ReconnectAndExecute(std::wstring_view iSQL, StatementPtr& irStatementPtr, ZDb::Error& irError)
     {
@@ -62,6 +68,24 @@ public:
     // asked for (CONNECTION_ID()); 0 before, and again after every connect.
     std::int64_t GetSessionId() const { return mSessionId; }
     void SetSessionId(std::int64_t iSessionId) { mSessionId = iSessionId; }
+
+    // What the connection's server can tell after a lost answer, found out at
+    // every connect. txid_status: PostgreSQL 10 or later.
+    bool CanAskTransactionStatus() const { return mCanAskTransactionStatus; }
+    // "paraccel" writes end their transaction in their own text and open the
+    // next one, whose id they return (odbcwrapper_knowntransaction.h): a
+    // server that can tell, and a driver that lets the text do so.
+    bool WritesInKnownTransactions() const { return mWritesInKnownTransactions; }
+    // The empty transaction the last write opened on this connection, if any.
+    struct KnownTransaction_t
+    {
+        std::int64_t mId = 0;          // txid_current()
+        std::int64_t mBackendPid = 0;  // pg_backend_pid() of the session that holds it
+    };
+    const std::optional<KnownTransaction_t>& GetOpenTransaction() const { return mOpenTransaction; }
+    void SetOpenTransaction(const KnownTransaction_t& irTransaction) { mOpenTransaction = irTransaction; }
+    // After any failure the driver may have rolled it back: the next write opens another.
+    void ForgetOpenTransaction() { mOpenTransaction.reset(); }
 
     // Copy-file settings, from the configuration load (main thread, before
     // any worker exists).
@@ -127,6 +151,12 @@ public:
     // statement failed; the time goes to mInsertCost (not when CheckError
     // throws). Exceptions of CheckError and ReconnectAndExecute pass through.
     bool Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTablePtr, bool iForce);
+    // The same for the rows from ioProgress.mRowsDone on, after settling the
+    // statement whose answer an earlier attempt lost (WriteProgress_t). Rows
+    // the database refused or whose outcome stays unknown are reported as
+    // not written; ioProgress says how far the write came when it throws.
+    bool Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTablePtr, bool iForce,
+                WriteProgress_t& ioProgress);
 
     // The cost counters, in milliseconds of the process clock.
     std::int32_t GetInsertCost() const { return mInsertCost; }
@@ -156,6 +186,11 @@ public:
     // case. False when the COPY failed (logged as "Data copy failure: %1").
     // The time goes to mCopyCost, the part spent on files to mFileCost.
     bool CopyTables(const wchar_t* ipTableName, std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables);
+    // The same over the attempts of one load: a COPY whose answer an earlier
+    // attempt lost is settled first, and runs again only when it did not
+    // take effect.
+    bool CopyTables(const wchar_t* ipTableName, std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables,
+                    WriteProgress_t& ioProgress);
     // A CSV file of the table in the temporary directory, for LOAD DATA;
     // the caller deletes it.
     static void WriteTableToCSVFile(ZDb::Table* ipTable, std::wstring& orPath);
@@ -250,11 +285,18 @@ private:
     ZDb::DATABASE_TYPE mDBType;
     std::int64_t mSessionId = 0;     // of the connection in hand; 0 unknown
     std::vector<bool> mNumberFlags;  // of the statement in hand
+    bool mCanAskTransactionStatus = false;
+    bool mWritesInKnownTransactions = false;
+    std::optional<KnownTransaction_t> mOpenTransaction;
 
+    // What the server can tell, after a connect.
+    void LearnServer();
     // The COPY of a file in the remote folder, named to the server under
     // irServerFolder, with the costs counted from iStart (process clock).
-    // The file is deleted whatever happens.
+    // The file is deleted whatever happens; a COPY that took effect without
+    // an answer gives success, one whose outcome stays unknown is reported.
     ZDb::STATUS LoadCopiedFile(const wchar_t* ipTableName, const std::wstring& irCopiedPath,
-                               const std::wstring& irServerFolder, std::int64_t iStart, ZDb::Error& orError);
+                               const std::wstring& irServerFolder, std::int64_t iStart, WriteProgress_t& ioProgress,
+                               std::uint32_t iRowCount, ZDb::Error& orError);
 };
 }  // namespace ZSQLTEST

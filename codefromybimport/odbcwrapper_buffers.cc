@@ -4,23 +4,16 @@
 // database work, so a batch being written belongs to its writer alone.
 #include <atomic>
 
-#include "codefromybimport/odbcwrapper_insertpaths.h"
+#include "codefromybimport/odbcwrapper_bufferwrite.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "codefromybimport/odbcwrapper_retry.h"
 #include "codefromybimport/odbcwrapper_rowsnotwritten.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 
 namespace ZSQLTEST
 {
 namespace
 {
-// The thresholds are plain ints of the shared state: the SQL run sets them
-// before the readers start, and the insertion buffer may raise its own
-// while they run, so every access here is atomic.
-std::uint32_t Threshold(int& irThreshold)
-{
-    return static_cast<std::uint32_t>(std::atomic_ref<int>(irThreshold).load(std::memory_order_relaxed));
-}
-
 // Texts registered for the special update are written in batches of this many rows.
 constexpr int kSpecialUpdateBatchSize = 1000;
 
@@ -31,21 +24,74 @@ void RaiseThresholdForSpecialUpdate(const std::wstring& irSQL)
         std::atomic_ref<int>(gInsertBatchSize).store(kSpecialUpdateBatchSize, std::memory_order_relaxed);
 }
 
-// A table joins a COPY of tables with its number of columns (a table
-// without rows fits any).
-bool SameWidth(const std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables, const ZDb::Table& irTable)
+enum class Gathered
 {
-    if (irTable.GetRowCount() == 0) return true;
-    for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : irTables)
-        if (lTablePtr->GetRowCount() > 0) return lTablePtr->GetColumnCount() == irTable.GetColumnCount();
-    return true;
+    Buffered,  // the rows wait in the buffer
+    Taken,     // the rows reached the threshold: the entry, with them, is to be written
+    Refused,   // a table of another width: its rows cannot join the entry's
+};
+
+// Under the buffer's lock: the table joins the entry of its key, or, when
+// the rows reach the threshold, the entry (with the table) leaves the
+// buffer and orBatch receives it, so that the next item with that key
+// starts a new entry while this one is written. With no entry, a table
+// that alone reaches the threshold is taken at once and nothing is stored.
+template <class Entry>
+Gathered GatherOrTake(const Buffer_t<Entry>& irBuffer, const std::wstring& irKey, const std::vector<bool>& irFlags,
+                      const ZBase::SmartPtrI<ZDb::Table>& irTablePtr, Entry& orBatch)
+{
+    using Rows = BufferRows<Entry>;
+    ZSynch::CriticalSection::SmartLock lLock(*irBuffer.mLock);
+    const std::uint32_t lThreshold =
+        static_cast<std::uint32_t>(std::atomic_ref<int>(irBuffer.mThreshold).load(std::memory_order_relaxed));
+    const std::uint32_t lRowCount = irTablePtr->GetRowCount();
+    auto lEntry = irBuffer.mEntries.find(irKey);
+    if (lEntry == irBuffer.mEntries.end())
+    {
+        Entry lNew = Rows::Make();
+        Rows::Add(lNew, irTablePtr);  // the first table always fits
+        if (lRowCount >= lThreshold)
+        {
+            orBatch = std::move(lNew);
+            return Gathered::Taken;
+        }
+        irBuffer.mEntries.emplace(irKey, std::move(lNew));
+        irBuffer.mFlags[irKey] = irFlags;
+        return Gathered::Buffered;
+    }
+    if (!Rows::Add(lEntry->second, irTablePtr)) return Gathered::Refused;
+    if (Rows::Count(lEntry->second) < lThreshold) return Gathered::Buffered;
+    orBatch = std::move(lEntry->second);
+    irBuffer.mEntries.erase(lEntry);
+    irBuffer.mFlags.erase(irKey);
+    return Gathered::Taken;
 }
 
-std::uint32_t RowCountOf(const std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables)
+template <class Entry, class Write>
+void BufferOrWrite(const Buffer_t<Entry>& irBuffer, const std::wstring& irKey, const std::vector<bool>& irFlags,
+                   const ZBase::SmartPtrI<ZDb::Table>& irTablePtr, Write&& irWrite)
 {
-    std::uint32_t lRowCount = 0;
-    for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : irTables) lRowCount += lTablePtr->GetRowCount();
-    return lRowCount;
+    Entry lBatch;
+    switch (GatherOrTake(irBuffer, irKey, irFlags, irTablePtr, lBatch))
+    {
+        case Gathered::Buffered:
+            return;
+        case Gathered::Refused:
+            ReportRowsNotWritten(RowLoss::Refused, irTablePtr->GetRowCount(), irKey, irBuffer.mKeyIsTable);
+            return;
+        case Gathered::Taken:
+            break;
+    }
+    ODBCWrapper* lpConn = ODBCWrapper::CheckOutConnection();
+    WriteProgress_t lProgress;
+    const bool lWritten =
+        RunAttempts(lpConn, irFlags, [&](ODBCWrapper& irConn) { irWrite(irConn, irKey, lBatch, lProgress); });
+    if (!lWritten)
+    {
+        ReportWriteGivenUp(BufferRows<Entry>::Count(lBatch), lProgress, irKey, irBuffer.mKeyIsTable);
+        return;
+    }
+    ODBCWrapper::ReturnConnection(lpConn);
 }
 }  // namespace
 
@@ -54,92 +100,16 @@ void ODBCWrapper::InsertWithBuffer(const wchar_t* ipSQL, const std::vector<bool>
 {
     const std::wstring lSQL(ipSQL);
     RaiseThresholdForSpecialUpdate(lSQL);
-
-    ZBase::SmartPtrI<ZDb::Table> lTableToWrite;
-    {
-        ZSynch::CriticalSection::SmartLock lLock(*gInsertionBufferLock);
-        const std::uint32_t lThreshold = Threshold(gInsertBatchSize);
-        const std::uint32_t lRowCount = irTablePtr->GetRowCount();
-        auto lEntry = gInsertionBuffer.find(lSQL);
-        if (lEntry == gInsertionBuffer.end())
-        {
-            if (lRowCount < lThreshold)
-            {
-                ZBase::SmartPtrI<ZDb::CompositeTable> lCompositePtr(ZDb::CreateCompositeTable(NULL));
-                (void)lCompositePtr->AddTable(irTablePtr);  // the first table always fits
-                gInsertionBuffer[lSQL] = lCompositePtr;
-                gInsertionFlags[lSQL] = irFlags;
-                return;
-            }
-            lTableToWrite = irTablePtr;
-        }
-        else
-        {
-            ZBase::SmartPtrI<ZDb::CompositeTable> lCompositePtr = lEntry->second;
-            if (!lCompositePtr->AddTable(irTablePtr))
-            {
-                ReportRowsNotWritten(RowLoss::Refused, lRowCount, lSQL, false);
-                return;
-            }
-            if (lCompositePtr->GetRowCount() < lThreshold) return;
-            // Out of the buffer before it is completed: the next item with
-            // this text starts a new entry while this batch is written.
-            gInsertionBuffer.erase(lEntry);
-            gInsertionFlags.erase(lSQL);
-            lTableToWrite = lCompositePtr;
-        }
-    }
-
-    InsertProgress_t lProgress{lTableToWrite.Get()};
-    InsertProgressScope lProgressScope(lProgress);
-    const bool lWritten =
-        RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.Insert(lSQL.c_str(), lTableToWrite, iForce); });
-    if (!lWritten)
-        ReportRowsNotWritten(RowLoss::GivenUp, lTableToWrite->GetRowCount() - lProgress.mRowsDone, lSQL, false);
+    BufferOrWrite(
+        InsertionBuffer(), lSQL, irFlags, irTablePtr,
+        [iForce](ODBCWrapper& irConn, const std::wstring& irSQL, InsertionEntry& irBatch, WriteProgress_t& ioProgress)
+        { WriteInsertionEntry(irConn, irSQL, irBatch, iForce, ioProgress); });
 }
 
 void ODBCWrapper::CopyWithBuffer(const wchar_t* ipTableName, const std::vector<bool>& irFlags,
                                  ZBase::SmartPtrI<ZDb::Table>& irTablePtr)
 {
-    const std::wstring lTableName(ipTableName);
-    std::vector<ZBase::SmartPtrI<ZDb::Table>> lListToLoad;
-    {
-        ZSynch::CriticalSection::SmartLock lLock(*gCopyBufferLock);
-        const std::uint32_t lThreshold = Threshold(gCopyBatchSize);
-        const std::uint32_t lRowCount = irTablePtr->GetRowCount();
-        auto lEntry = gCopyBuffer.find(lTableName);
-        if (lEntry == gCopyBuffer.end())
-        {
-            if (lRowCount < lThreshold)
-            {
-                gCopyBuffer[lTableName].push_back(irTablePtr);
-                gCopyFlags[lTableName] = irFlags;
-                return;
-            }
-            lListToLoad.push_back(irTablePtr);
-        }
-        else
-        {
-            if (!SameWidth(lEntry->second, *irTablePtr))
-            {
-                ReportRowsNotWritten(RowLoss::Refused, lRowCount, lTableName, true);
-                return;
-            }
-            if (lRowCount + RowCountOf(lEntry->second) < lThreshold)
-            {
-                lEntry->second.push_back(irTablePtr);
-                return;
-            }
-            lListToLoad = std::move(lEntry->second);
-            lListToLoad.push_back(irTablePtr);
-            gCopyBuffer.erase(lEntry);
-            gCopyFlags.erase(lTableName);
-        }
-    }
-
-    const bool lLoaded =
-        RunWithRetry(irFlags, [&](ODBCWrapper& irConn) { irConn.CopyTables(lTableName.c_str(), lListToLoad); });
-    if (!lLoaded) ReportRowsNotWritten(RowLoss::GivenUp, RowCountOf(lListToLoad), lTableName, true);
+    BufferOrWrite(CopyBuffer(), std::wstring(ipTableName), irFlags, irTablePtr, WriteCopyEntry);
 }
 
 bool ODBCWrapper::QueryWithRetry(const wchar_t* ipSQL, const std::vector<bool>& irFlags,

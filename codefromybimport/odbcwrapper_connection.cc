@@ -1,7 +1,7 @@
 // A wrapper's own connection: connecting, reconnecting after a lost
 // connection, and the error check of the statement operations.
 #include "codefromybimport/odbcwrapper.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_lockptrs.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/modulemain.h"
 
@@ -48,6 +48,7 @@ void ODBCWrapper::Connect(const ZBase::SQLWString& irConnectionString, ZDb::DATA
 {
     mDBType = iType;
     mSessionId = 0;
+    mOpenTransaction.reset();
     ZDb::ConnectionManagerInstance()->SetOption(10);
     DefinitionFactoryPtr lDefinitionFactoryPtr(
         ZDb::CreateConnectionDefinitionFactory(irConnectionString, iType, ZDb::DB_DRIVER_EXECUTION_MODE_SYNCHRONOUS));
@@ -63,6 +64,33 @@ void ODBCWrapper::Connect(const ZBase::SQLWString& irConnectionString, ZDb::DATA
     }
     if (lStatus == ZDb::STATUS_FAILURE) ThrowConnectionError(lError);
     mConnectionPtr->SetOption(300);
+    LearnServer();
+}
+
+void ODBCWrapper::LearnServer()
+{
+    const ZDb::ServerInfo_t lInfo = mConnectionPtr->GetServerInfo();
+    mCanAskTransactionStatus = lInfo.mDbmsName == "PostgreSQL" && lInfo.mDbmsMajorVersion >= 10;
+    mWritesInKnownTransactions =
+        mCanAskTransactionStatus && mDBType == ZDb::DBTypeParAccel && lInfo.mTextMayEndTransactions;
+}
+
+void ODBCWrapper::Reconnect()
+{
+    // Whatever the old session held ends with it.
+    mSessionId = 0;
+    mOpenTransaction.reset();
+    ZDb::Error lError;
+    ZDb::STATUS lStatus;
+    {
+        ZSynch::CriticalSection::SmartLock lLock(ConnectLock());
+        mConnectionPtr->ResetConnection();
+        mConnectionPtr->Disconnect();
+        lStatus = mConnectionPtr->Connect(lError);
+    }
+    mConnectionPtr->SetOption(300);
+    if (lStatus == ZDb::STATUS_FAILURE) ThrowConnectionError(lError);
+    LearnServer();
 }
 
 ZDb::STATUS ODBCWrapper::ReconnectAndExecute(const ZBase::SQLWString& irSQL, StatementPtr& irStatementPtr,
@@ -70,16 +98,7 @@ ZDb::STATUS ODBCWrapper::ReconnectAndExecute(const ZBase::SQLWString& irSQL, Sta
 {
     // The old statement belongs to the lost connection; nothing else holds it.
     irStatementPtr.Reset(NULL);
-    mSessionId = 0;
-    ZDb::STATUS lStatus;
-    {
-        ZSynch::CriticalSection::SmartLock lLock(ConnectLock());
-        mConnectionPtr->ResetConnection();
-        mConnectionPtr->Disconnect();
-        lStatus = mConnectionPtr->Connect(irError);
-    }
-    mConnectionPtr->SetOption(300);
-    if (lStatus == ZDb::STATUS_FAILURE) ThrowConnectionError(irError);
+    Reconnect();
     irStatementPtr.Reset(mConnectionPtr->CreateStatement());
     return irStatementPtr->ExecDirect(irError, irSQL);
 }

@@ -6,7 +6,11 @@
 
 #include "codefromybimport/copyfilewriter.h"
 #include "codefromybimport/copystatement.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_bufferstate.h"
+#include "codefromybimport/odbcwrapper_copysettings.h"
+#include "codefromybimport/odbcwrapper_knowntransaction.h"
+#include "codefromybimport/odbcwrapper_lostconnection.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "filesystem/file.h"
 #include "sqltest/modulemain.h"
 #include "zbase/debugreport.h"
@@ -107,25 +111,24 @@ void ODBCWrapper::WriteTableToCopyFile(ZDb::Table* ipTable, std::wstring& orPath
 }
 
 ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::wstring& irCopiedPath,
-                                        const std::wstring& irServerFolder, std::int64_t iStart, ZDb::Error& orError)
+                                        const std::wstring& irServerFolder, std::int64_t iStart,
+                                        WriteProgress_t& ioProgress, std::uint32_t iRowCount, ZDb::Error& orError)
 {
     Z_ASSERT_TEXT(!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected(),
                   "!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected()");
-    const std::wstring lSingleSQL = CopyStatement(ipTableName, irServerFolder, FileNameOf(irCopiedPath));
+    const ZBase::SQLWString lSingleSQL =
+        ZBase::WideToUTF16<ZBase::SQLWString>(CopyStatement(ipTableName, irServerFolder, FileNameOf(irCopiedPath)));
 
     const std::int64_t lStatementStart = ZBase::ProcessClockMs();
     ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    GuardedEnd lGuardedEnd = GuardedEnd::Answered;
     try
     {
-        StatementPtr lStatementPtr(mConnectionPtr->CreateStatement());
-        lStatus = lStatementPtr->ExecDirect(orError, lSingleSQL);
-        CheckError(lStatus, orError);
-        if (lStatus == ZDb::STATUS_FAILURE &&
-            orError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST)
-        {
-            lStatus = ReconnectAndExecute(lSingleSQL, lStatementPtr, orError);
-            CheckError(lStatus, orError);
-        }
+        GuardedStatement_t lStatement;
+        lStatement.mCheckFirst = true;
+        lStatement.mRun = [&](ZDb::Error& orRunError, OutcomeQuestion& orQuestion)
+        { return RunWriteText(*this, lSingleSQL, orRunError, orQuestion); };
+        lGuardedEnd = RunGuarded(*this, lStatement, &ioProgress, iRowCount, lStatus, orError);
     }
     catch (...)
     {
@@ -134,6 +137,10 @@ ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::w
     }
     const std::int64_t lStatementTime = ZBase::ProcessClockMs() - lStatementStart;
     ZFileSystem::File::Delete(irCopiedPath.c_str(), nullptr);
+    ioProgress.mRowsDone = iRowCount;
+    if (lStatus == ZDb::STATUS_FAILURE)
+        ReportRowsNotWritten(lGuardedEnd == GuardedEnd::OutcomeUnknown ? RowLoss::OutcomeUnknown : RowLoss::Refused,
+                             iRowCount, ipTableName, true);
 
     const std::int64_t lEnd = ZBase::ProcessClockMs();
     mCopyCost += static_cast<std::int32_t>(lEnd - iStart);
@@ -143,12 +150,29 @@ ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::w
 
 bool ODBCWrapper::CopyTables(const wchar_t* ipTableName, std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables)
 {
+    WriteProgress_t lProgress;
+    return CopyTables(ipTableName, irTables, lProgress);
+}
+
+bool ODBCWrapper::CopyTables(const wchar_t* ipTableName, std::vector<ZBase::SmartPtrI<ZDb::Table>>& irTables,
+                             WriteProgress_t& ioProgress)
+{
+    std::uint32_t lRowCount = 0;
+    for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : irTables)
+        if (!lTablePtr.IsNull()) lRowCount += lTablePtr->GetRowCount();
+    // A COPY whose answer an earlier attempt lost.
+    std::uint32_t lRowsSettled = 0;
+    const Outcome lSettled = SettleOpenQuestion(*this, ioProgress, lRowsSettled);
+    if (lSettled == Outcome::Unknown) ReportRowsNotWritten(RowLoss::OutcomeUnknown, lRowsSettled, ipTableName, true);
+    if (lSettled != Outcome::NotApplied) return lSettled == Outcome::Applied;
+
     std::wcout << ZBase::GetCurrentThreadID() << L". ";
     const std::int64_t lStart = ZBase::ProcessClockMs();
     std::wstring lRemotePath;
     WriteTablesToCopyFile(irTables, lRemotePath);
     ZDb::Error lError;
-    const ZDb::STATUS lStatus = LoadCopiedFile(ipTableName, lRemotePath, gCopyPath, lStart, lError);
+    const ZDb::STATUS lStatus =
+        LoadCopiedFile(ipTableName, lRemotePath, gCopyPath, lStart, ioProgress, lRowCount, lError);
     std::wcout << ZBase::GetCurrentThreadID() << L"! ";
     return JudgeCopy(lStatus, lError);
 }
@@ -159,7 +183,9 @@ bool ODBCWrapper::CopySingleTable(const wchar_t* ipTableName, ZBase::SmartPtrI<Z
     std::wstring lRemotePath;
     WriteTableToCopyFile(irTablePtr.Get(), lRemotePath);
     ZDb::Error lError;
-    const ZDb::STATUS lStatus = LoadCopiedFile(ipTableName, lRemotePath, kSingleTableCopyPath, lStart, lError);
+    WriteProgress_t lProgress;
+    const ZDb::STATUS lStatus = LoadCopiedFile(ipTableName, lRemotePath, kSingleTableCopyPath, lStart, lProgress,
+                                               irTablePtr.IsNull() ? 0 : irTablePtr->GetRowCount(), lError);
     return JudgeCopy(lStatus, lError);
 }
 

@@ -1,4 +1,8 @@
+#include <atomic>
+
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_bufferstate.h"
+#include "codefromybimport/odbcwrapper_copysettings.h"
 #include "zbase/textconversion.h"
 
 namespace ZSQLTEST
@@ -7,12 +11,11 @@ namespace ZSQLTEST
 // worker starts; read by the copy loads afterwards. No lock.
 std::wstring gRemotePath;
 std::wstring gCopyPath;
-int gCopyBatchSize = 10000;
 
 void ODBCWrapper::SetCopyPaths(const std::string& irRemotePath, const std::string& irCopyPath, const int& irCopyBatch)
 {
     gRemotePath = ZBase::UTF8ToWideChar(irRemotePath, false).str();
     gCopyPath = ZBase::UTF8ToWideChar(irCopyPath, false).str();
-    gCopyBatchSize = irCopyBatch;
+    std::atomic_ref<int>(gCopyBatchSize).store(irCopyBatch, std::memory_order_relaxed);
 }
 }  // namespace ZSQLTEST

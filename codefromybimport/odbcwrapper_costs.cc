@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "sqltest/resultfile.h"
 
 namespace ZSQLTEST

@@ -1,6 +1,10 @@
 // Insert statements: every row of a table of generated rows written with the
 // SQL text of an INSERT or UPDATE item, the way each database type takes it.
+#include <algorithm>
+
 #include "codefromybimport/odbcwrapper_insertpaths.h"
+#include "codefromybimport/odbcwrapper_knowntransaction.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "codefromybimport/odbcwrapper_statementparts.h"
 #include "zbase/debugreport.h"
 #include "zbase/processclock.h"
@@ -11,9 +15,8 @@ namespace
 {
 constexpr std::uint32_t kRowsPerInsert = 100;
 constexpr std::size_t npos = SQLView::npos;
-
-// The progress of the retried write this thread runs, if any.
-thread_local InsertProgress_t* tpInsertProgress = nullptr;
+// The other types write at most this many rows per transaction.
+constexpr std::uint32_t kRowsPerBoundBlock = 1000;
 
 // The positions of a MySQL "ON DUPLICATE KEY UPDATE" tail: where "on "
 // starts, or npos when the text has none.
@@ -30,37 +33,30 @@ std::size_t FindDuplicateKeyTail(SQLView iSearch)
 }
 }  // namespace
 
-InsertProgressScope::InsertProgressScope(InsertProgress_t& irProgress) : mpPrevious(tpInsertProgress)
+void InsertCall_t::ReportRowsRefused()
 {
-    tpInsertProgress = &irProgress;
+    const std::uint32_t lRowCount = mTable.GetRowCount();
+    if (mProgress.mRowsDone < lRowCount)
+        ReportRowsNotWritten(RowLoss::Refused, lRowCount - mProgress.mRowsDone, mpcText ? mpcText : L"", false);
+    mProgress.mRowsDone = lRowCount;
 }
 
-InsertProgressScope::~InsertProgressScope()
+ZDb::STATUS InsertCall_t::RunStatement(const GuardedStatement_t& irStatement, std::uint32_t iRowsEnd, bool& orResult)
 {
-    tpInsertProgress = mpPrevious;
-}
-
-InsertProgress_t* InsertProgressOf(const ZDb::Table& irTable)
-{
-    return tpInsertProgress && tpInsertProgress->mpTable == &irTable ? tpInsertProgress : nullptr;
-}
-
-ZDb::STATUS ExecuteWithReconnect(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL,
-                                 ODBCWrapper::StatementPtr& orStatementPtr, ZDb::Error& irError)
-{
-    orStatementPtr.Reset(irWrapper.GetConnection()->CreateStatement());
-    ZDb::STATUS lStatus = orStatementPtr->ExecDirect(irError, irSQL);
-    if (lStatus == ZDb::STATUS_FAILURE &&
-        irError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST)
-        lStatus = irWrapper.ReconnectAndExecute(irSQL, orStatementPtr, irError);
-    return lStatus;
-}
-
-ZDb::STATUS ExecuteInsertText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
-{
-    ODBCWrapper::StatementPtr lStatementPtr;
-    ZDb::STATUS lStatus = ExecuteWithReconnect(irWrapper, irSQL, lStatementPtr, irError);
-    irWrapper.CheckError(lStatus, irError);
+    ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    const GuardedEnd lEnd = RunGuarded(mWrapper, irStatement, &mProgress, iRowsEnd, lStatus, mError);
+    const std::uint32_t lRows = iRowsEnd > mProgress.mRowsDone ? iRowsEnd - mProgress.mRowsDone : 0;
+    mProgress.mRowsDone = std::max(mProgress.mRowsDone, iRowsEnd);
+    if (lStatus != ZDb::STATUS_FAILURE) return lStatus;
+    ReportRowsNotWritten(lEnd == GuardedEnd::OutcomeUnknown ? RowLoss::OutcomeUnknown : RowLoss::Refused, lRows,
+                         mpcText ? mpcText : L"", false);
+    // The last statement's failure is judged by the caller; an earlier one
+    // must not pass for success.
+    if (iRowsEnd < mTable.GetRowCount())
+    {
+        orResult = false;
+        LogDataFailure(mError);
+    }
     return lStatus;
 }
 
@@ -97,9 +93,14 @@ ZDb::STATUS InsertRowsAsText(InsertCall_t& irCall, bool& orResult)
 
     ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
     ZBase::SQLWString lBatchSQL;
+    GuardedStatement_t lStatement;
+    lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion& orQuestion)
+    {
+        return lMySQL ? RunXATransaction(irCall.mWrapper, lBatchSQL, orError, orQuestion)
+                      : RunWriteText(irCall.mWrapper, lBatchSQL, orError, orQuestion);
+    };
     const std::uint32_t lRowCount = irCall.mTable.GetRowCount();
-    InsertProgress_t* lpProgress = InsertProgressOf(irCall.mTable);
-    const std::uint32_t lStartRow = lpProgress ? lpProgress->mRowsDone : 0;
+    const std::uint32_t lStartRow = irCall.mProgress.mRowsDone;
     for (std::uint32_t lFirstRow = lStartRow; lFirstRow < lRowCount; lFirstRow += kRowsPerInsert)
     {
         const std::uint32_t lEndRow = lRowCount - lFirstRow > kRowsPerInsert ? lFirstRow + kRowsPerInsert : lRowCount;
@@ -114,21 +115,58 @@ ZDb::STATUS InsertRowsAsText(InsertCall_t& irCall, bool& orResult)
                                   (lBatchSQL.size() - lHead.size() + 1) * kRowsPerInsert * 5 / 4);
         }
         lBatchSQL.append(lUpdateSQL);
-        lStatus = lMySQL ? ExecuteInsertInTransaction(irCall.mWrapper, lBatchSQL, irCall.mError)
-                         : ExecuteInsertText(irCall.mWrapper, lBatchSQL, irCall.mError);
-        if (lpProgress) lpProgress->mRowsDone = lEndRow;
-        // The last statement's failure is judged by the caller; an earlier
-        // one must not pass for success.
-        if (lStatus == ZDb::STATUS_FAILURE && lEndRow < lRowCount)
+        lStatus = irCall.RunStatement(lStatement, lEndRow, orResult);
+    }
+    return lStatus;
+}
+
+ZDb::STATUS InsertRowsBound(InsertCall_t& irCall, bool iForce, bool& orResult)
+{
+    ODBCWrapper& lWrapper = irCall.mWrapper;
+    const std::uint32_t lRowCount = irCall.mTable.GetRowCount();
+    // One row, and force not set: a prepared statement; else parameter queries.
+    const bool lPrepared = lRowCount == 1 && !iForce;
+    std::uint32_t lFirstRow = 0, lEndRow = 0;
+    const auto lWork = [&](ZDb::Error& orError)
+    {
+        if (!lPrepared)
         {
-            orResult = false;
-            LogDataFailure(irCall.mError);
+            ParamQueryPtr lParamQueryPtr(lWrapper.GetConnection()->CreateParamQuery());
+            return lParamQueryPtr->Execute(orError, irCall.mSQL, irCall.mTablePtr.Get(), lFirstRow,
+                                           lEndRow - lFirstRow);
         }
+        PreparedStatementPtr lStatementPtr(lWrapper.GetConnection()->CreatePreparedStatement(irCall.mSQL));
+        lStatementPtr->SetOption(5000);
+        ZDb::STATUS lStatus = lStatementPtr->Prepare(orError);
+        if (lStatus != ZDb::STATUS_FAILURE)
+        {
+            lStatementPtr->BindTable(irCall.mTablePtr.Get());
+            lStatus = lStatementPtr->Execute(orError);
+        }
+        if (lStatus == ZDb::STATUS_FAILURE) lStatementPtr->Cleanup();
+        return lStatus;
+    };
+    GuardedStatement_t lStatement;
+    lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion& orQuestion)
+    { return RunInOwnTransaction(lWrapper, orError, orQuestion, lWork); };
+
+    ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    for (lFirstRow = irCall.mProgress.mRowsDone; lFirstRow < lRowCount; lFirstRow = lEndRow)
+    {
+        lEndRow = lFirstRow + std::min(kRowsPerBoundBlock, lRowCount - lFirstRow);
+        lStatus = irCall.RunStatement(lStatement, lEndRow, orResult);
     }
     return lStatus;
 }
 
 bool ODBCWrapper::Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTablePtr, bool iForce)
+{
+    WriteProgress_t lProgress;
+    return Insert(ipSQL, iTablePtr, iForce, lProgress);
+}
+
+bool ODBCWrapper::Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTablePtr, bool iForce,
+                         WriteProgress_t& ioProgress)
 {
     const std::int64_t lStart = ZBase::ProcessClockMs();
     Z_ASSERT_TEXT(!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected(),
@@ -138,41 +176,31 @@ bool ODBCWrapper::Insert(const wchar_t* ipSQL, ZBase::SmartPtrI<ZDb::Table>& iTa
     bool lResult = true;
     if (iTablePtr.IsNull() || iTablePtr->GetRowCount() == 0) return true;
 
+    std::uint32_t lRowsSettled = 0;
+    if (SettleOpenQuestion(*this, ioProgress, lRowsSettled) == Outcome::Unknown)
+    {
+        ReportRowsNotWritten(RowLoss::OutcomeUnknown, lRowsSettled, ipSQL ? ipSQL : L"", false);
+        lResult = false;
+    }
+    if (ioProgress.mRowsDone >= iTablePtr->GetRowCount()) return lResult;
+
     const ZBase::SQLWString lOriginalSQL = ToSQLText(ipSQL);
-    if (mDBType == ZDb::DBTypeParAccel || mDBType == ZDb::DBTypeMySQL)
+    const bool lTextPath = mDBType == ZDb::DBTypeParAccel || mDBType == ZDb::DBTypeMySQL;
+    const ZBase::SQLWString lLowerCaseName = lTextPath ? MakeSearchText(lOriginalSQL, mDBType) : ZBase::SQLWString();
+    InsertCall_t lCall{*this,      ipSQL,        lOriginalSQL, lLowerCaseName, iTablePtr,
+                       *iTablePtr, mNumberFlags, mDBType,      lError,         ioProgress};
+    if (lTextPath)
     {
         Z_ASSERT_TEXT(mNumberFlags.size() == iTablePtr->GetColumnCount(),
                       "mNumberFlags.size() == iTablePtr->GetColumnCount()");
-        const ZBase::SQLWString lLowerCaseName = MakeSearchText(lOriginalSQL, mDBType);
-        InsertCall_t lCall{*this, lOriginalSQL, lLowerCaseName, iTablePtr, *iTablePtr, mNumberFlags, mDBType, lError};
         if (lLowerCaseName.starts_with(u"insert "))
             lStatus = InsertRowsAsText(lCall, lResult);
         else
             lStatus = UpdateRowsAsText(lCall, ipSQL, lResult);
     }
-    else if (iTablePtr->GetRowCount() == 1 && !iForce)
-    {
-        PreparedStatementPtr lStatementPtr(mConnectionPtr->CreatePreparedStatement(lOriginalSQL));
-        lStatementPtr->SetOption(5000);
-        lStatus = lStatementPtr->Prepare(lError);
-        CheckError(lStatus, lError);
-        if (lStatus != ZDb::STATUS_FAILURE)
-        {
-            lStatementPtr->BindTable(iTablePtr.Get());
-            lStatus = lStatementPtr->Execute(lError);
-            CheckError(lStatus, lError);
-        }
-        if (lStatus == ZDb::STATUS_FAILURE)
-        {
-            lResult = false;
-            lStatementPtr->Cleanup();
-        }
-    }
     else
     {
-        ParamQueryPtr lParamQueryPtr(mConnectionPtr->CreateParamQuery());
-        lStatus = lParamQueryPtr->Execute(lError, lOriginalSQL, iTablePtr.Get());
-        CheckError(lStatus, lError);
+        lStatus = InsertRowsBound(lCall, iForce, lResult);
     }
 
     if (lStatus == ZDb::STATUS_FAILURE)

@@ -5,17 +5,20 @@
 // server goes on after the client's read fails), and running the INSERT
 // once more would write its rows twice. A prepared XA transaction survives
 // its session: once that session has ended on the server, the transaction
-// is either committed, or still prepared (and committed now), or, when it
-// was never prepared, rolled back. The rows are run once more
-// only in the last case.
+// is either committed, or still prepared, or, when it was never prepared,
+// rolled back. The question after a lost answer waits for the session to
+// end, then tells the three apart without changing anything: "XA START" of
+// the same name is refused with XAER_DUPID while the transaction is still
+// prepared, and starts an empty one (rolled back at once) when it is gone.
+// A prepared one is committed then; the rows run again only when it was
+// never prepared. (XA RECOVER would list the prepared ones, but the MariaDB
+// driver takes its rows for none and then fails on the connection.)
 #include <atomic>
-#include <charconv>
+#include <memory>
 #include <random>
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
-#include "codefromybimport/odbcwrapper_retry.h"
 #include "codefromybimport/odbcwrapper_statementparts.h"
-#include "codefromybimport/ybexception.h"
 #include "sqltest/modulemain.h"
 #include "zbase/process.h"
 
@@ -23,12 +26,14 @@ namespace ZSQLTEST
 {
 namespace
 {
-// Polls of the old session while it ends on the server, and their pause:
-// ten seconds at most; a killed session is gone within milliseconds.
+// Polls of the old sessions while they end on the server, and their pause:
+// ten seconds at most; a killed session is gone within milliseconds. After
+// the first second a session still there is killed.
 constexpr int kSessionEndPolls = 200;
+constexpr int kPollsBeforeKill = 20;
 constexpr unsigned kSessionEndPollMilliseconds = 50;
-// The server's error for a transaction name it does not know (XAER_NOTA).
-constexpr long kUnknownXid = 1397;
+// The server's error for a transaction name that exists (XAER_DUPID).
+constexpr long kDuplicateXid = 1440;
 
 // Numbers the transactions of this process; any inserting thread takes one.
 std::atomic<std::uint64_t> gTransactionCount{0};
@@ -45,112 +50,53 @@ ZBase::SQLWString NewTransactionId()
     return ZBase::SQLWString(lId.begin(), lId.end());
 }
 
-bool IsLost(ZDb::STATUS iStatus, const ZDb::Error& irError)
-{
-    return iStatus == ZDb::STATUS_FAILURE &&
-           irError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST;
-}
-
 ZDb::STATUS Run(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
 {
     ODBCWrapper::StatementPtr lStatementPtr(irWrapper.GetConnection()->CreateStatement());
     return lStatementPtr->ExecDirect(irError, irSQL);
 }
 
-// The first cell of every row the text gives.
-ZDb::STATUS RunQuery(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, std::vector<ZBase::SQLWString>& orValues,
-                     ZDb::Error& irError)
+// The session id of the wrapper's connection, asked once per connection; 0
+// when the server does not tell.
+ZDb::STATUS SessionIdOf(ODBCWrapper& irWrapper, ZDb::Error& orError, std::int64_t& orSession)
 {
-    orValues.clear();
-    ODBCWrapper::StatementPtr lStatementPtr(irWrapper.GetConnection()->CreateStatement());
-    ZDb::STATUS lStatus = lStatementPtr->ExecDirect(irError, irSQL);
-    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
-    ResultPtr lResultPtr;
-    lStatus = lStatementPtr->GetResult(irError, &lResultPtr);
-    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
-    lStatus = lResultPtr->Fetch(irError, 0);
-    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
-    ZBase::SmartPtrI<ZDb::Table> lTablePtr(lResultPtr->GetTable());
-    for (std::uint32_t lRow = 0; lRow < lTablePtr->GetRowCount(); ++lRow)
-        orValues.emplace_back(lTablePtr->GetCell(0, lRow).GetText());
+    if (irWrapper.GetSessionId() == 0)
+    {
+        TextRows lRows;
+        const ZDb::STATUS lStatus = QueryRows(*irWrapper.GetConnection(), u"SELECT CONNECTION_ID()", orError, lRows);
+        if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+        if (!lRows.empty() && !lRows[0].empty()) irWrapper.SetSessionId(ToInt64(lRows[0][0]).value_or(0));
+    }
+    orSession = irWrapper.GetSessionId();
+    return ZDb::STATUS_SUCCESS;
+}
+
+// A statement of the question; a lost connection leaves the question open.
+ZDb::STATUS Ask(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError, TextRows* opRows = nullptr)
+{
+    const ZDb::STATUS lStatus =
+        opRows ? QueryRows(*irWrapper.GetConnection(), irSQL, orError, *opRows) : Run(irWrapper, irSQL, orError);
+    if (lStatus == ZDb::STATUS_FAILURE && orError.IsConnectionLost()) throw ZDb::Error(orError);
     return lStatus;
 }
 
-// The session id of the wrapper's connection, asked once per connection.
-// A connection lost meanwhile is made anew (YbExceptionImpl when it cannot
-// be); 0 when the server does not tell.
-std::int64_t SessionIdOf(ODBCWrapper& irWrapper, ZDb::Error& irError)
+// Waits until the server no longer lists the session (killing it after a
+// while); false when it is still there.
+bool AwaitSessionEnd(ODBCWrapper& irWrapper, std::int64_t iSession)
 {
-    for (int lTry = 0; irWrapper.GetSessionId() == 0 && lTry < 2; ++lTry)
+    if (iSession == 0) return true;
+    const ZBase::SQLWString lCount =
+        JoinSQL({u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ", DecimalSQL(iSession)});
+    for (int lPoll = 0; lPoll < kSessionEndPolls; ++lPoll)
     {
-        std::vector<ZBase::SQLWString> lValues;
-        ZDb::STATUS lStatus = RunQuery(irWrapper, u"SELECT CONNECTION_ID()", lValues, irError);
-        if (IsLost(lStatus, irError))
-        {
-            ODBCWrapper::StatementPtr lStatementPtr;
-            irWrapper.ReconnectAndExecute(u"SELECT 1", lStatementPtr, irError);
-            continue;
-        }
-        irWrapper.CheckError(lStatus, irError);
-        if (lStatus != ZDb::STATUS_FAILURE && !lValues.empty())
-        {
-            const std::string lDigits(lValues[0].begin(), lValues[0].end());
-            std::int64_t lId = 0;
-            std::from_chars(lDigits.data(), lDigits.data() + lDigits.size(), lId);
-            irWrapper.SetSessionId(lId);
-        }
-        break;
+        TextRows lRows;
+        ZDb::Error lError;
+        if (Ask(irWrapper, lCount, lError, &lRows) == ZDb::STATUS_FAILURE) return false;
+        if (!lRows.empty() && !lRows[0].empty() && lRows[0][0] == u"0") return true;
+        if (lPoll == kPollsBeforeKill) Ask(irWrapper, JoinSQL({u"KILL ", DecimalSQL(iSession)}), lError);
+        ZBase::Sleep(kSessionEndPollMilliseconds);
     }
-    return irWrapper.GetSessionId();
-}
-
-enum class Outcome
-{
-    Written,     // committed, by the lost session or by the resolution
-    NotWritten,  // rolled back with its session: the rows are to be run again
-    Unknown,     // the server could not be asked
-};
-
-// After the session iSession was lost in the middle of the transaction
-// irXid: a new connection, the old session's end awaited, then XA COMMIT of
-// the transaction. It commits a transaction left prepared; "unknown XID"
-// means committed when XA PREPARE had succeeded (iPrepared), else rolled
-// back. (XA RECOVER would list the prepared ones, but the MariaDB driver
-// takes its rows for none and then fails on the connection.)
-Outcome Resolve(ODBCWrapper& irWrapper, std::int64_t iSession, const ZBase::SQLWString& irXid, bool iPrepared,
-                ZDb::Error& irError)
-{
-    const std::string lSession = std::to_string(iSession);
-    const ZBase::SQLWString lSessionQuery = JoinSQL({u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ",
-                                                     ZBase::SQLWString(lSession.begin(), lSession.end())});
-    for (int lAttempt = 0; lAttempt < ODBCWrapper::kRetryAttempts; ++lAttempt)
-    {
-        if (lAttempt > 0) PauseBeforeNextAttempt();
-        try
-        {
-            ODBCWrapper::StatementPtr lStatementPtr;
-            if (irWrapper.ReconnectAndExecute(u"SELECT 1", lStatementPtr, irError) == ZDb::STATUS_FAILURE) continue;
-        }
-        catch (const YbExceptionImpl&)
-        {
-            continue;  // logged as a connection error; the next attempt follows the pause
-        }
-        std::vector<ZBase::SQLWString> lValues;
-        ZDb::STATUS lStatus = ZDb::STATUS_SUCCESS;
-        for (int lPoll = 0; lPoll < kSessionEndPolls && iSession != 0; ++lPoll)
-        {
-            lStatus = RunQuery(irWrapper, lSessionQuery, lValues, irError);
-            if (lStatus == ZDb::STATUS_FAILURE || (!lValues.empty() && lValues[0] == u"0")) break;
-            ZBase::Sleep(kSessionEndPollMilliseconds);
-        }
-        if (lStatus == ZDb::STATUS_FAILURE) continue;
-        if (iSession != 0 && (lValues.empty() || lValues[0] != u"0")) return Outcome::Unknown;
-
-        lStatus = Run(irWrapper, JoinSQL({u"XA COMMIT ", irXid}), irError);
-        if (lStatus != ZDb::STATUS_FAILURE) return Outcome::Written;
-        if (irError.GetNativeError() == kUnknownXid) return iPrepared ? Outcome::Written : Outcome::NotWritten;
-    }
-    return Outcome::Unknown;
+    return false;
 }
 
 void LogUnknownOutcome(const ZBase::SQLWString& irXid)
@@ -161,6 +107,57 @@ void LogUnknownOutcome(const ZBase::SQLWString& irXid)
                    L"was lost. Its rows are not written unless XA RECOVER lists it and it is committed.",
                    lXid);
 }
+
+// What the question knows of its transaction; shared by the copies of the
+// question that one write hands on.
+struct XATransaction_t
+{
+    ZBase::SQLWString mXid;
+    std::int64_t mSession = 0;           // the session that ran it
+    bool mPrepared = false;              // XA PREPARE answered
+    bool mResolvingCommitSent = false;   // the question sent XA COMMIT after finding it prepared
+    std::int64_t mResolvingSession = 0;  // the session of that commit
+};
+
+Outcome Resolve(ODBCWrapper& irWrapper, XATransaction_t& irTransaction)
+{
+    if (!AwaitSessionEnd(irWrapper, irTransaction.mSession) ||
+        !AwaitSessionEnd(irWrapper, irTransaction.mResolvingSession))
+    {
+        LogUnknownOutcome(irTransaction.mXid);
+        return Outcome::Unknown;
+    }
+    ZDb::Error lError;
+    if (Ask(irWrapper, JoinSQL({u"XA START ", irTransaction.mXid}), lError) != ZDb::STATUS_FAILURE)
+    {
+        // Gone: the empty transaction just started is rolled back.
+        ZDb::Error lCleanupError;
+        Ask(irWrapper, JoinSQL({u"XA END ", irTransaction.mXid}), lCleanupError);
+        Ask(irWrapper, JoinSQL({u"XA ROLLBACK ", irTransaction.mXid}), lCleanupError);
+        return irTransaction.mPrepared || irTransaction.mResolvingCommitSent ? Outcome::Applied : Outcome::NotApplied;
+    }
+    if (lError.GetNativeError() != kDuplicateXid)
+    {
+        LogUnknownOutcome(irTransaction.mXid);
+        return Outcome::Unknown;
+    }
+    // Still prepared: committed now. Should this answer be lost too, the
+    // next look finds it gone, which then means committed.
+    irTransaction.mResolvingCommitSent = true;
+    if (SessionIdOf(irWrapper, lError, irTransaction.mResolvingSession) == ZDb::STATUS_FAILURE &&
+        lError.IsConnectionLost())
+        throw ZDb::Error(lError);
+    if (Ask(irWrapper, JoinSQL({u"XA COMMIT ", irTransaction.mXid}), lError) != ZDb::STATUS_FAILURE)
+        return Outcome::Applied;
+    LogUnknownOutcome(irTransaction.mXid);
+    return Outcome::Unknown;
+}
+
+OutcomeQuestion QuestionOf(const std::shared_ptr<XATransaction_t>& irTransactionPtr)
+{
+    return [irTransactionPtr](ODBCWrapper& irWrapper) { return Resolve(irWrapper, *irTransactionPtr); };
+}
+
 }  // namespace
 
 void SetBeforeXACommitHook(BeforeXACommitHook ipHook)
@@ -168,52 +165,41 @@ void SetBeforeXACommitHook(BeforeXACommitHook ipHook)
     gBeforeCommitHook.store(ipHook);
 }
 
-ZDb::STATUS ExecuteInsertInTransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
+ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+                             OutcomeQuestion& orQuestion)
 {
-    // A second loss before the transaction was prepared gives up, as a lost
-    // connection does on the other roads.
-    for (int lRun = 0; lRun < 2; ++lRun)
+    // Lost before the INSERT: the session rolls what it started back when it
+    // ends, and the rows run again under a new name.
+    orQuestion = NothingWrittenYet;
+    auto lTransactionPtr = std::make_shared<XATransaction_t>();
+    ZDb::STATUS lStatus = SessionIdOf(irWrapper, orError, lTransactionPtr->mSession);
+    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+    lTransactionPtr->mXid = NewTransactionId();
+    const ZBase::SQLWString& lXid = lTransactionPtr->mXid;
+
+    lStatus = Run(irWrapper, JoinSQL({u"XA START ", lXid}), orError);
+    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+    // The INSERT leads its text: the driver reports the error of a later
+    // statement of a text without its SQLSTATE, and a deadlock must stay
+    // recognisable as one.
+    orQuestion = QuestionOf(lTransactionPtr);
+    lStatus = Run(irWrapper, JoinSQL({irSQL, u"; XA END ", lXid, u"; XA PREPARE ", lXid}), orError);
+    if (lStatus != ZDb::STATUS_FAILURE)
     {
-        const std::int64_t lSession = SessionIdOf(irWrapper, irError);
-        const ZBase::SQLWString lXid = NewTransactionId();
-        // The INSERT leads its text: the driver reports the error of a
-        // later statement of a text without its SQLSTATE, and a deadlock
-        // must stay recognisable as one.
-        ZDb::STATUS lStatus = Run(irWrapper, JoinSQL({u"XA START ", lXid}), irError);
-        if (lStatus != ZDb::STATUS_FAILURE)
-            lStatus = Run(irWrapper, JoinSQL({irSQL, u"; XA END ", lXid, u"; XA PREPARE ", lXid}), irError);
-        bool lPrepared = lStatus != ZDb::STATUS_FAILURE;
-        if (lPrepared)
-        {
-            BeforeXACommitHook lpHook = gBeforeCommitHook.load();
-            if (lpHook) lpHook(irWrapper, lXid);
-            lStatus = Run(irWrapper, JoinSQL({u"XA COMMIT ", lXid}), irError);
-            if (lStatus != ZDb::STATUS_FAILURE) return lStatus;
-        }
-        if (!IsLost(lStatus, irError))
-        {
-            // Refused by the server: nothing may stay open on the connection.
-            ZDb::Error lCleanupError;
-            if (!lPrepared) Run(irWrapper, JoinSQL({u"XA END ", lXid}), lCleanupError);
-            Run(irWrapper, JoinSQL({u"XA ROLLBACK ", lXid}), lCleanupError);
-            irWrapper.CheckError(lStatus, irError);
-            return lStatus;
-        }
-        const ZDb::Error lLostError = irError;
-        switch (Resolve(irWrapper, lSession, lXid, lPrepared, irError))
-        {
-            case Outcome::Written:
-                irError.Clear();
-                return ZDb::STATUS_SUCCESS;
-            case Outcome::NotWritten:
-                irError = lLostError;
-                continue;
-            case Outcome::Unknown:
-                LogUnknownOutcome(lXid);
-                irError = lLostError;
-                return ZDb::STATUS_FAILURE;
-        }
+        lTransactionPtr->mPrepared = true;
+        BeforeXACommitHook lpHook = gBeforeCommitHook.load();
+        if (lpHook) lpHook(irWrapper, lXid);
+        lStatus = Run(irWrapper, JoinSQL({u"XA COMMIT ", lXid}), orError);
+        if (lStatus != ZDb::STATUS_FAILURE || orError.IsConnectionLost()) return lStatus;
     }
-    return ZDb::STATUS_FAILURE;
+    else if (orError.IsConnectionLost())
+    {
+        return lStatus;
+    }
+    // Refused by the server: nothing may stay open on the connection.
+    ZDb::Error lCleanupError;
+    if (!lTransactionPtr->mPrepared) Run(irWrapper, JoinSQL({u"XA END ", lXid}), lCleanupError);
+    Run(irWrapper, JoinSQL({u"XA ROLLBACK ", lXid}), lCleanupError);
+    return lStatus;
 }
 }  // namespace ZSQLTEST

@@ -1,10 +1,10 @@
 // The connection pool: a free list handed out round robin, the set of
 // checked-out wrappers and a counting semaphore with one unit per free
-// wrapper. Locking rules: odbcwrapper_state.h.
+// wrapper. Locking rules: odbcwrapper_poolstate.h.
 #include <memory>
 
 #include "codefromybimport/endprocess.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"

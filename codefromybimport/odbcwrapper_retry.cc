@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "zbase/process.h"
 
 namespace ZSQLTEST

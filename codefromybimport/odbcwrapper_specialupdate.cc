@@ -3,8 +3,9 @@
 // SQL. Also the registry and the UPDATE-text parser.
 #include <algorithm>
 
+#include "codefromybimport/odbcwrapper_poolstate.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
-#include "codefromybimport/odbcwrapper_state.h"
 #include "codefromybimport/odbcwrapper_statementparts.h"
 #include "filesystem/file.h"
 #include "zbase/debugreport.h"

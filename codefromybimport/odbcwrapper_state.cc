@@ -1,6 +1,9 @@
-// Definitions in the order of construction; see odbcwrapper_state.h.
-// gRemotePath, gCopyPath and gCopyBatchSize live with SetCopyPaths.
-#include "codefromybimport/odbcwrapper_state.h"
+// Definitions of the connection layer's process-wide state, in the order of
+// their construction (the locks first of each group). gRemotePath and
+// gCopyPath live with SetCopyPaths.
+#include "codefromybimport/odbcwrapper_bufferstate.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 
 namespace ZSQLTEST
 {
@@ -24,6 +27,7 @@ std::map<std::wstring, std::vector<ZBase::SmartPtrI<ZDb::Table>>> gCopyBuffer;
 ZDb::DATABASE_TYPE gDBType = static_cast<ZDb::DATABASE_TYPE>(0);
 int gPoolSize = 0;
 int gInsertBatchSize = 100;
+int gCopyBatchSize = 10000;
 
 std::int64_t gPoolRecheckMilliseconds = 1000;
 }  // namespace ZSQLTEST

@@ -1,7 +1,10 @@
 // Statements and queries on a wrapper's connection. ParAccel and MySQL get
 // the text with the values written in; the other types get a prepared
 // statement with the values bound.
+#include <charconv>
+
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_lostconnection.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
 #include "codefromybimport/odbcwrapper_statementparts.h"
 #include "sqltest/modulemain.h"
@@ -42,22 +45,31 @@ ZBase::SQLWString FillParameters(const ZBase::SQLWString& irSQL, const std::vect
     return lFilled;
 }
 
-// The text road: the parameters filled in, the text run on a new statement
-// in the holder, the error check, then one reconnection and one more run
-// for a lost connection and the error check again.
+// The text road: the parameters filled in and the text run on a new
+// statement in the holder, under the rule for lost connections (error check
+// first; a query or a statement that may simply run again). Execute ends
+// the transaction a "paraccel" write left open first (iEndsOpenTransaction),
+// so that its statement commits by itself.
 ZDb::STATUS RunFilledText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL,
                           std::vector<ZDataType::Variant>& irParameters, const std::vector<bool>& irNumberFlags,
-                          int iColumnHintCount, ODBCWrapper::StatementPtr& orStatementPtr, ZDb::Error& irError)
+                          int iColumnHintCount, bool iEndsOpenTransaction, ODBCWrapper::StatementPtr& orStatementPtr,
+                          ZDb::Error& irError)
 {
-    const ZBase::SQLWString lSingleSQL = FillParameters(irSQL, irParameters, irNumberFlags, irWrapper.GetDBType());
-    orStatementPtr.Reset(irWrapper.GetConnection()->CreateStatement());
-    for (int j = 0; j < iColumnHintCount; ++j) orStatementPtr->SetColumnHint(j);
-    ZDb::STATUS lStatus = orStatementPtr->ExecDirect(irError, lSingleSQL);
-    irWrapper.CheckError(lStatus, irError);
-    if (lStatus == ZDb::STATUS_FAILURE &&
-        irError.GetInterpretedError() == ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST)
-        lStatus = irWrapper.ReconnectAndExecute(lSingleSQL, orStatementPtr, irError);
-    irWrapper.CheckError(lStatus, irError);
+    const ZBase::SQLWString lFilledSQL = FillParameters(irSQL, irParameters, irNumberFlags, irWrapper.GetDBType());
+    GuardedStatement_t lStatement;
+    lStatement.mCheckFirst = true;
+    lStatement.mHarmlessToRepeat = true;
+    lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion&)
+    {
+        orStatementPtr.Reset(irWrapper.GetConnection()->CreateStatement());
+        for (int j = 0; j < iColumnHintCount; ++j) orStatementPtr->SetColumnHint(j);
+        if (!iEndsOpenTransaction || !irWrapper.GetOpenTransaction())
+            return orStatementPtr->ExecDirect(orError, lFilledSQL);
+        irWrapper.ForgetOpenTransaction();
+        return orStatementPtr->ExecDirect(orError, JoinSQL({u"ROLLBACK; ", lFilledSQL}));
+    };
+    ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    RunGuarded(irWrapper, lStatement, nullptr, 0, lStatus, irError);
     return lStatus;
 }
 
@@ -66,20 +78,27 @@ std::int32_t ElapsedSince(std::int64_t iStart)
     return static_cast<std::int32_t>(ZBase::ProcessClockMs() - iStart);
 }
 // The prepared road: a prepared statement in the holder, prepared, the
-// parameters bound and executed, each step followed by the error check.
+// parameters bound and executed, under the same rule (a lost connection is
+// made anew and the statement prepared on it once more).
 ZDb::STATUS RunPrepared(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL,
                         std::vector<ZDataType::Variant>& irParameters, int iColumnHintCount,
                         PreparedStatementPtr& orStatementPtr, ZDb::Error& irError)
 {
-    orStatementPtr.Reset(irWrapper.GetConnection()->CreatePreparedStatement(irSQL));
-    orStatementPtr->SetOption(5000);
-    for (int j = 0; j < iColumnHintCount; ++j) orStatementPtr->SetColumnHint(j);
-    ZDb::STATUS lStatus = orStatementPtr->Prepare(irError);
-    irWrapper.CheckError(lStatus, irError);
-    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
-    orStatementPtr->BindParameters(irParameters);
-    lStatus = orStatementPtr->Execute(irError);
-    irWrapper.CheckError(lStatus, irError);
+    GuardedStatement_t lStatement;
+    lStatement.mCheckFirst = true;
+    lStatement.mHarmlessToRepeat = true;
+    lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion&)
+    {
+        orStatementPtr.Reset(irWrapper.GetConnection()->CreatePreparedStatement(irSQL));
+        orStatementPtr->SetOption(5000);
+        for (int j = 0; j < iColumnHintCount; ++j) orStatementPtr->SetColumnHint(j);
+        ZDb::STATUS lStatus = orStatementPtr->Prepare(orError);
+        if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+        orStatementPtr->BindParameters(irParameters);
+        return orStatementPtr->Execute(orError);
+    };
+    ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    RunGuarded(irWrapper, lStatement, nullptr, 0, lStatus, irError);
     return lStatus;
 }
 }  // namespace
@@ -102,6 +121,50 @@ ZBase::SQLWString ProcessAndThreadSuffix()
     lSuffix += L'_';
     lSuffix += ZBase::ToDecimalWString(static_cast<int>(ZBase::GetCurrentThreadID())).str();
     return ZBase::WideToUTF16<ZBase::SQLWString>(lSuffix);
+}
+
+ZDb::STATUS ReadRows(ZDb::Statement& irStatement, ZDb::Error& orError, TextRows& orRows)
+{
+    orRows.clear();
+    ResultPtr lResultPtr;
+    ZDb::STATUS lStatus = irStatement.GetResult(orError, &lResultPtr);
+    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+    lStatus = lResultPtr->Fetch(orError, 0);
+    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+    ZBase::SmartPtrI<ZDb::Table> lTablePtr(lResultPtr->GetTable());
+    for (std::uint32_t lRow = 0; lRow < lTablePtr->GetRowCount(); ++lRow)
+    {
+        orRows.emplace_back();
+        for (std::uint32_t lColumn = 0; lColumn < lTablePtr->GetColumnCount(); ++lColumn)
+            orRows.back().push_back(lTablePtr->GetCell(lColumn, lRow).GetText());
+    }
+    return lStatus;
+}
+
+ZDb::STATUS QueryRows(ZDb::Connection& irConnection, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+                      TextRows& orRows)
+{
+    orRows.clear();
+    ODBCWrapper::StatementPtr lStatementPtr(irConnection.CreateStatement());
+    ZDb::STATUS lStatus = lStatementPtr->ExecDirect(orError, irSQL);
+    if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
+    return ReadRows(*lStatementPtr, orError, orRows);
+}
+
+std::optional<std::int64_t> ToInt64(std::u16string_view iText)
+{
+    const std::string lDigits(iText.begin(), iText.end());
+    std::int64_t lValue = 0;
+    const auto lResult = std::from_chars(lDigits.data(), lDigits.data() + lDigits.size(), lValue);
+    if (lDigits.empty() || lResult.ec != std::errc() || lResult.ptr != lDigits.data() + lDigits.size())
+        return std::nullopt;
+    return lValue;
+}
+
+ZBase::SQLWString DecimalSQL(std::int64_t iValue)
+{
+    const std::string lDigits = std::to_string(iValue);
+    return ZBase::SQLWString(lDigits.begin(), lDigits.end());
 }
 
 void ODBCWrapper::EscapeSQLValue(const ZBase::SQLWString& irText, ZDb::DATABASE_TYPE iType, ZBase::SQLWString& orSQL)
@@ -131,7 +194,7 @@ bool ODBCWrapper::Execute(const wchar_t* ipcSQL, std::vector<ZDataType::Variant>
     if (IsTextPathType(mDBType))
     {
         StatementPtr lStatementPtr;
-        lStatus = RunFilledText(*this, lSQL, irParameters, mNumberFlags, 0, lStatementPtr, lError);
+        lStatus = RunFilledText(*this, lSQL, irParameters, mNumberFlags, 0, true, lStatementPtr, lError);
     }
     else
     {
@@ -159,7 +222,8 @@ bool ODBCWrapper::Query(const wchar_t* ipcSQL, std::vector<ZDataType::Variant>& 
     ZDb::Statement* lpStatement = nullptr;  // the one of the two that runs
     if (iAsText || IsTextPathType(mDBType))
     {
-        lStatus = RunFilledText(*this, lSQL, irParameters, mNumberFlags, iColumnHintCount, lStatementPtr, lError);
+        lStatus =
+            RunFilledText(*this, lSQL, irParameters, mNumberFlags, iColumnHintCount, false, lStatementPtr, lError);
         lpStatement = lStatementPtr.Get();
     }
     else

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_knowntransaction.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "codefromybimport/odbcwrapper_statementparts.h"
 
 namespace ZSQLTEST
@@ -117,13 +119,23 @@ private:
     bool mPending = true;
 };
 
-// Runs a text on its own statement, with one more run after a lost
-// connection; Close follows.
+// Runs a text of the procedure on its own statement, with one more run
+// after a lost connection (creating, calling and dropping it again does no
+// harm: the call writes the same values), then the error check; Close
+// follows each run.
 ZDb::STATUS ExecuteProcedureText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
 {
     ODBCWrapper::StatementPtr lStatementPtr;
-    ZDb::STATUS lStatus = ExecuteWithReconnect(irWrapper, irSQL, lStatementPtr, irError);
-    lStatementPtr->Close();
+    GuardedStatement_t lStatement;
+    lStatement.mHarmlessToRepeat = true;
+    lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion&)
+    {
+        ZDb::STATUS lStatus = RunText(irWrapper, irSQL, lStatementPtr, orError);
+        lStatementPtr->Close();
+        return lStatus;
+    };
+    ZDb::STATUS lStatus = ZDb::STATUS_NOT_RUN;
+    RunGuarded(irWrapper, lStatement, nullptr, 0, lStatus, irError);
     return lStatus;
 }
 
@@ -154,20 +166,16 @@ ZDb::STATUS RunBatchInProcedure(InsertCall_t& irCall, const ZBase::SQLWString& i
     {
         LogDataFailure(irCall.mError, true);
         orResult = false;
-        irCall.mWrapper.CheckError(lStatus, irCall.mError);
+        irCall.ReportRowsRefused();
         return lStatus;
     }
     ProcedureDrop lDrop(irCall.mWrapper, lDeleteSP);
-    {
-        ODBCWrapper::StatementPtr lStatementPtr;
-        lStatus = ExecuteWithReconnect(irCall.mWrapper, lCallSP, lStatementPtr, irCall.mError);
-        irCall.mWrapper.CheckError(lStatus, irCall.mError);
-        lStatementPtr->Close();
-    }
+    lStatus = ExecuteProcedureText(irCall.mWrapper, lCallSP, irCall.mError);
     if (lStatus == ZDb::STATUS_FAILURE)
     {
         LogDataFailure(irCall.mError, true);
         orResult = false;
+        irCall.ReportRowsRefused();
     }
     // The drop reports on its own record, so the call's failure stays
     // judged above and the drop's status is the last one.
@@ -194,12 +202,14 @@ ZDb::STATUS UpdateRowsAsText(InsertCall_t& irCall, const wchar_t* ipSQL, bool& o
     {
         lStatus = irCall.mWrapper.SpecialUpdate(ipSQL, irCall.mError, irCall.mTablePtr);
         irCall.mWrapper.CheckError(lStatus, irCall.mError);
+        if (lStatus == ZDb::STATUS_FAILURE) irCall.ReportRowsRefused();
+        irCall.mProgress.mRowsDone = irCall.mTable.GetRowCount();
         return lStatus;
     }
 
     if (lMySQL && lKeyColumnCount > 0)
     {
-        lStatus = ExecuteInsertText(irCall.mWrapper, MakeKeyRowsSQL(irCall, lKeyColumnCount), irCall.mError);
+        lStatus = RunRepeatableText(irCall.mWrapper, MakeKeyRowsSQL(irCall, lKeyColumnCount), irCall.mError);
         // The update batch runs all the same; the failure is not lost.
         if (lStatus == ZDb::STATUS_FAILURE)
         {
@@ -209,16 +219,20 @@ ZDb::STATUS UpdateRowsAsText(InsertCall_t& irCall, const wchar_t* ipSQL, bool& o
     }
 
     ZBase::SQLWString lBatchSQL = MakeBatchSQL(irCall);
+    const std::uint32_t lRowCount = irCall.mTable.GetRowCount();
     if (lMySQL)
     {
         lStatus = RunBatchInProcedure(irCall, lBatchSQL, orResult);
+        irCall.mProgress.mRowsDone = lRowCount;
     }
     else
     {
-        ODBCWrapper::StatementPtr lStatementPtr(irCall.mWrapper.GetConnection()->CreateStatement());
-        lStatus = lStatementPtr->ExecDirect(irCall.mError, lBatchSQL);
-        lStatementPtr->Close();
-        irCall.mWrapper.CheckError(lStatus, irCall.mError);
+        // The batch writes the same values again when it runs once more.
+        GuardedStatement_t lStatement;
+        lStatement.mHarmlessToRepeat = true;
+        lStatement.mRun = [&](ZDb::Error& orError, OutcomeQuestion& orQuestion)
+        { return RunWriteText(irCall.mWrapper, lBatchSQL, orError, orQuestion); };
+        lStatus = irCall.RunStatement(lStatement, lRowCount, orResult);
     }
     if (lStatus == ZDb::STATUS_FAILURE)
     {

@@ -5,6 +5,7 @@
 // connection string (it holds the password).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/base/defines/allocator.h"
@@ -49,6 +50,18 @@ inline ConnectionDefinitionFactory* CreateConnectionDefinitionFactory(std::wstri
     return CreateConnectionDefinitionFactory(ZBase::WideToUTF16<ZBase::SQLWString>(iConnectionString), iType, iMode);
 }
 
+// What a connection is talking to, as its driver reports it.
+struct ServerInfo_t
+{
+    std::string mDbmsName;      // SQL_DBMS_NAME: "PostgreSQL", "MariaDB", ...
+    int mDbmsMajorVersion = 0;  // the leading number of SQL_DBMS_VER
+    std::string mDriverName;    // SQL_DRIVER_NAME: the driver's library, e.g. "psqlodbcw.so"
+    // A text may end its transaction and open the next one (COMMIT; BEGIN)
+    // without confusing the driver: false for psqlODBC keeping savepoints
+    // of its own in a transaction (see WithRollbackOfTheTransactionOnError).
+    bool mTextMayEndTransactions = true;
+};
+
 class Connection
 {
 public:
@@ -69,6 +82,14 @@ public:
     // (SQL_IDENTIFIER_QUOTE_CHAR): '"' for PostgreSQL, '`' for MariaDB; a
     // blank when the driver quotes none or the connection is not open.
     virtual char16_t GetIdentifierQuote() = 0;
+    // Empty names and version 0 when the connection is not open.
+    virtual ServerInfo_t GetServerInfo() = 0;
+    // Off: every statement joins one transaction until EndTransaction;
+    // on (how a connection opens): each statement commits by itself.
+    virtual STATUS SetAutoCommit(Error& orError, bool iOn) = 0;
+    // Commits (or rolls back) the transaction of a connection whose
+    // automatic commit is off.
+    virtual STATUS EndTransaction(Error& orError, bool iCommit) = 0;
 
     virtual Statement* CreateStatement() = 0;
     virtual PreparedStatement* CreatePreparedStatement(const ZBase::SQLWString& irSQL) = 0;

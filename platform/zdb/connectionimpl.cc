@@ -1,6 +1,11 @@
 // Connections, their definitions and the process-wide manager.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
 #include "common/base/defines/smartptri.h"
 #include "common/synch/defines/referencecountedimpl.h"
+#include "zbase/textconversion.h"
 #include "zdb/connection.h"
 #include "zdb/connectionparts.h"
 #include "zdb/connectionstring.h"
@@ -29,7 +34,9 @@ class ConnectionDefinitionFactoryImpl : public ConnectionDefinitionFactory
 {
 public:
     ConnectionDefinitionFactoryImpl(const ZBase::SQLWString& irConnectionString, DATABASE_TYPE iType)
-        : mConnectionString(iType == DBTypeMySQL ? WithMultiStatementOption(irConnectionString) : irConnectionString),
+        : mConnectionString(iType == DBTypeMySQL      ? WithMultiStatementOption(irConnectionString)
+                            : iType == DBTypeParAccel ? WithRollbackOfTheTransactionOnError(irConnectionString)
+                                                      : irConnectionString),
           mType(iType)
     {
     }
@@ -96,6 +103,46 @@ public:
         return static_cast<char16_t>(lQuote[0]);
     }
 
+    ServerInfo_t GetServerInfo() override
+    {
+        ServerInfo_t lInfo;
+        if (!mCorePtr->IsConnected()) return lInfo;
+        lInfo.mDbmsName = InfoText(SQL_DBMS_NAME);
+        const std::string lVersion = InfoText(SQL_DBMS_VER);
+        std::from_chars(lVersion.data(), lVersion.data() + lVersion.size(), lInfo.mDbmsMajorVersion);
+        lInfo.mDriverName = InfoText(SQL_DRIVER_NAME);
+        if (lInfo.mDriverName.starts_with("psqlodbc"))
+        {
+            // The rollback level is the digit after "7.4-" of Protocol; the
+            // driver's default keeps savepoints.
+            const std::optional<ZBase::SQLWString> lProtocol = AttributeValue(mConnectionString, "Protocol");
+            lInfo.mTextMayEndTransactions = lProtocol && lProtocol->size() >= 2 &&
+                                            (*lProtocol)[lProtocol->size() - 2] == u'-' &&
+                                            (lProtocol->back() == u'0' || lProtocol->back() == u'1');
+        }
+        return lInfo;
+    }
+
+    STATUS SetAutoCommit(Error& orError, bool iOn) override
+    {
+        orError.Clear();
+        const SQLULEN lValue = iOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+        return OdbcSucceeded(SQLSetConnectAttrW(mCorePtr->Get(), SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(lValue), SQL_IS_UINTEGER),
+                             mCorePtr->Diagnostics(), "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", orError)
+                   ? STATUS_SUCCESS
+                   : STATUS_FAILURE;
+    }
+
+    STATUS EndTransaction(Error& orError, bool iCommit) override
+    {
+        orError.Clear();
+        return OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, mCorePtr->Get(), iCommit ? SQL_COMMIT : SQL_ROLLBACK),
+                             mCorePtr->Diagnostics(), "SQLEndTran", orError)
+                   ? STATUS_SUCCESS
+                   : STATUS_FAILURE;
+    }
+
     Statement* CreateStatement() override { return NewStatement(mCorePtr); }
     PreparedStatement* CreatePreparedStatement(const ZBase::SQLWString& irSQL) override
     {
@@ -107,6 +154,16 @@ public:
     void Delete() override { delete this; }
 
 private:
+    std::string InfoText(SQLUSMALLINT iInfo)
+    {
+        SQLWCHAR lText[128] = {};
+        SQLSMALLINT lBytes = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(mCorePtr->Get(), iInfo, lText, sizeof(lText), &lBytes)) || lBytes <= 0)
+            return std::string();
+        const std::size_t lLength = std::min<std::size_t>(static_cast<std::size_t>(lBytes) / sizeof(SQLWCHAR), 127);
+        return ZBase::UTF16ToUTF8(lText, lLength);
+    }
+
     const ZBase::SQLWString mConnectionString;  // never shown: it holds the password
     const DATABASE_TYPE mType;
     std::shared_ptr<ConnectionCore> mCorePtr;  // shared with the statements made here

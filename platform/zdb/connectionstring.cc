@@ -1,6 +1,7 @@
 #include "zdb/connectionstring.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ZDb
@@ -22,15 +23,18 @@ ZBase::SQLWString Trimmed(const ZBase::SQLWString& irText)
     return irText.substr(lBegin, lEnd - lBegin);
 }
 
+char16_t Upper(char16_t iChar)
+{
+    return iChar >= u'a' && iChar <= u'z' ? static_cast<char16_t>(iChar - u'a' + u'A') : iChar;
+}
+
 bool EqualsIgnoringCase(const ZBase::SQLWString& irText, const char* ipcWord)
 {
     std::size_t i = 0;
     for (; ipcWord[i] != 0; ++i)
     {
         if (i >= irText.size()) return false;
-        char16_t lChar = irText[i];
-        if (lChar >= u'a' && lChar <= u'z') lChar = static_cast<char16_t>(lChar - u'a' + u'A');
-        if (lChar != static_cast<char16_t>(ipcWord[i])) return false;
+        if (Upper(irText[i]) != Upper(static_cast<char16_t>(ipcWord[i]))) return false;
     }
     return i == irText.size();
 }
@@ -53,12 +57,12 @@ ZBase::SQLWString Decimal(std::uint64_t iValue)
     std::string lDigits = std::to_string(iValue);
     return ZBase::SQLWString(lDigits.begin(), lDigits.end());
 }
-}  // namespace
-
-ZBase::SQLWString WithMultiStatementOption(const ZBase::SQLWString& irConnectionString)
+// Walks the attributes "key=value;" where a value may be "{...}" with "}}"
+// standing for a brace inside; irVisit(key, value begin, value end, braced)
+// returns true to stop the walk.
+template <class Visit>
+void ForEachAttribute(const ZBase::SQLWString& irConnectionString, Visit&& irVisit)
 {
-    // Walk the attributes "key=value;" where a value may be "{...}" with
-    // "}}" standing for a brace inside.
     std::size_t lPosition = 0;
     while (lPosition < irConnectionString.size())
     {
@@ -98,24 +102,59 @@ ZBase::SQLWString WithMultiStatementOption(const ZBase::SQLWString& irConnection
             lValueEnd = irConnectionString.find(u';', lValueBegin);
             if (lValueEnd == ZBase::SQLWString::npos) lValueEnd = irConnectionString.size();
         }
-        std::uint64_t lFlags = 0;
-        ZBase::SQLWString lValue = Trimmed(irConnectionString.substr(lValueBegin, lValueEnd - lValueBegin));
-        if (!lBraced && (EqualsIgnoringCase(lKey, "OPTION") || EqualsIgnoringCase(lKey, "OPTIONS")) &&
-            ParseDecimal(lValue, lFlags))
-        {
-            ZBase::SQLWString lResult = irConnectionString.substr(0, lValueBegin);
-            lResult += Decimal(lFlags | kMultiStatementFlag);
-            lResult += irConnectionString.substr(lValueEnd);
-            return lResult;
-        }
+        if (irVisit(lKey, lValueBegin, lValueEnd, lBraced)) return;
         std::size_t lNext = irConnectionString.find(u';', lValueEnd);
         if (lNext == ZBase::SQLWString::npos) break;
         lPosition = lNext + 1;
     }
+}
+
+ZBase::SQLWString Appended(const ZBase::SQLWString& irConnectionString, const char16_t* ipcAttribute)
+{
     ZBase::SQLWString lResult = irConnectionString;
     if (!lResult.empty() && lResult.back() != u';') lResult += u';';
-    lResult += u"OPTION=";
-    lResult += Decimal(kMultiStatementFlag);
+    lResult += ipcAttribute;
     return lResult;
+}
+}  // namespace
+
+ZBase::SQLWString WithMultiStatementOption(const ZBase::SQLWString& irConnectionString)
+{
+    std::optional<ZBase::SQLWString> lResult;
+    ForEachAttribute(
+        irConnectionString,
+        [&](const ZBase::SQLWString& irKey, std::size_t iValueBegin, std::size_t iValueEnd, bool iBraced)
+        {
+            std::uint64_t lFlags = 0;
+            ZBase::SQLWString lValue = Trimmed(irConnectionString.substr(iValueBegin, iValueEnd - iValueBegin));
+            if (iBraced || !(EqualsIgnoringCase(irKey, "OPTION") || EqualsIgnoringCase(irKey, "OPTIONS")) ||
+                !ParseDecimal(lValue, lFlags))
+                return false;
+            lResult = irConnectionString.substr(0, iValueBegin);
+            *lResult += Decimal(lFlags | kMultiStatementFlag);
+            *lResult += irConnectionString.substr(iValueEnd);
+            return true;
+        });
+    if (lResult) return *lResult;
+    return Appended(irConnectionString, (u"OPTION=" + Decimal(kMultiStatementFlag)).c_str());
+}
+
+std::optional<ZBase::SQLWString> AttributeValue(const ZBase::SQLWString& irConnectionString, const char* ipcKey)
+{
+    std::optional<ZBase::SQLWString> lValue;
+    ForEachAttribute(irConnectionString,
+                     [&](const ZBase::SQLWString& irKey, std::size_t iValueBegin, std::size_t iValueEnd, bool)
+                     {
+                         if (!EqualsIgnoringCase(irKey, ipcKey)) return false;
+                         lValue = Trimmed(irConnectionString.substr(iValueBegin, iValueEnd - iValueBegin));
+                         return true;
+                     });
+    return lValue;
+}
+
+ZBase::SQLWString WithRollbackOfTheTransactionOnError(const ZBase::SQLWString& irConnectionString)
+{
+    if (AttributeValue(irConnectionString, "Protocol")) return irConnectionString;
+    return Appended(irConnectionString, u"Protocol=7.4-1");
 }
 }  // namespace ZDb

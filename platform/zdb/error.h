@@ -40,7 +40,11 @@ public:
     {
         INTERPRETED_ERROR_NONE = 0,
         INTERPRETED_ERROR_CONNECTION_LOST = 6,  // reconnect and run the statement once more
-        INTERPRETED_ERROR_NOT_LOGGED = 11,      // the failure is expected; do not log it
+        // The connection is gone while a transaction was being ended
+        // (08007, 40003): whether the statement took effect is unknown, so
+        // it must not simply run again.
+        INTERPRETED_ERROR_COMPLETION_UNKNOWN = 7,
+        INTERPRETED_ERROR_NOT_LOGGED = 11,  // the failure is expected; do not log it
     };
 
     Error() = default;
@@ -57,6 +61,12 @@ public:
 
     ERROR_TYPE GetErrorType() const { return mType; }
     INTERPRETED_ERROR GetInterpretedError() const { return mInterpreted; }
+    // The connection must be made again: lost, or lost with a completion unknown.
+    bool IsConnectionLost() const
+    {
+        return mInterpreted == INTERPRETED_ERROR_CONNECTION_LOST ||
+               mInterpreted == INTERPRETED_ERROR_COMPLETION_UNKNOWN;
+    }
     // SQLSTATE and native code of the first record ("" and 0 without one).
     const std::string& GetSqlState() const;
     long GetNativeError() const;

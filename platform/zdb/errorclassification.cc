@@ -14,6 +14,7 @@ struct Rule_t
 };
 
 constexpr ErrorClass_t kConnectionLost{Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_CONNECTION_LOST};
+constexpr ErrorClass_t kCompletionUnknown{Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_COMPLETION_UNKNOWN};
 constexpr ErrorClass_t kTransient{Error::ERROR_TYPE_TRANSIENT, Error::INTERPRETED_ERROR_NONE};
 constexpr ErrorClass_t kDriver{Error::ERROR_TYPE_DRIVER, Error::INTERPRETED_ERROR_NONE};
 constexpr ErrorClass_t kStatement{Error::ERROR_TYPE_STATEMENT, Error::INTERPRETED_ERROR_NONE};
@@ -22,10 +23,15 @@ constexpr ErrorClass_t kNotLogged{Error::ERROR_TYPE_STATEMENT, Error::INTERPRETE
 // The first rule that matches decides. A lost connection is never a type
 // that ends the statement: the caller reconnects and runs it once more.
 constexpr Rule_t kRules[] = {
+    // The link broke while a transaction was being ended: 08007 connection
+    // failure during transaction (transaction resolution unknown), 40003
+    // statement completion unknown. The statement may have taken effect.
+    {"08007", kAnyNative, kCompletionUnknown},
+    {"40003", kAnyNative, kCompletionUnknown},
     // Connection exceptions, class 08: 08001 cannot connect, 08003 not open,
-    // 08004 rejected, 08006 failure, 08007 transaction state unknown,
-    // 08S01 communication link failure (psqlODBC and MariaDB Connector/ODBC
-    // both report a dropped session so once they notice it).
+    // 08004 rejected, 08006 failure, 08S01 communication link failure
+    // (psqlODBC and MariaDB Connector/ODBC both report a dropped session so
+    // once they notice it).
     {"08", kAnyNative, kConnectionLost},
     // PostgreSQL ends the session: 57P01 admin_shutdown (also what
     // pg_terminate_backend sends), 57P02 crash_shutdown, 57P03 cannot_connect_now.
@@ -34,8 +40,6 @@ constexpr Rule_t kRules[] = {
     {"57P03", kAnyNative, kConnectionLost},
     // HYT01 connection timeout expired.
     {"HYT01", kAnyNative, kConnectionLost},
-    // 40003 statement completion unknown: the link broke during the commit.
-    {"40003", kAnyNative, kConnectionLost},
     // MariaDB/MySQL client errors that come with the general state HY000:
     // 2006 "server has gone away", 2013 "lost connection to server during
     // query", 2055 "lost connection to server at ...", 1927 "connection was
@@ -74,11 +78,15 @@ constexpr Rule_t kRules[] = {
 
 ErrorClass_t ClassifyDiagnostic(std::string_view iSqlState, long iNativeError, bool iConnectionDead)
 {
-    if (iConnectionDead) return kConnectionLost;
+    ErrorClass_t lClass = kStatement;
     for (const Rule_t& lRule : kRules)
         if (iSqlState.starts_with(lRule.mStatePrefix) &&
             (lRule.mNativeError == kAnyNative || lRule.mNativeError == iNativeError))
-            return lRule.mClass;
-    return kStatement;
+        {
+            lClass = lRule.mClass;
+            break;
+        }
+    if (iConnectionDead && lClass.mInterpreted != Error::INTERPRETED_ERROR_COMPLETION_UNKNOWN) return kConnectionLost;
+    return lClass;
 }
 }  // namespace ZDb

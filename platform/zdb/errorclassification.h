@@ -15,6 +15,7 @@ struct ErrorClass_t
 };
 
 // iConnectionDead: the driver reports SQL_ATTR_CONNECTION_DEAD; a dead
-// connection is a lost connection whatever the state says.
+// connection is a lost connection whatever the state says (a completion
+// unknown stays one).
 ErrorClass_t ClassifyDiagnostic(std::string_view iSqlState, long iNativeError, bool iConnectionDead);
 }  // namespace ZDb

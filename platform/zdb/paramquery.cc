@@ -31,15 +31,23 @@ public:
     using ParamQuery::Execute;
     STATUS Execute(Error& orError, const ZBase::SQLWString& irSQL, Table* ipTable) override
     {
+        return Execute(orError, irSQL, ipTable, 0, ipTable ? ipTable->GetRowCount() : 0);
+    }
+
+    STATUS Execute(Error& orError, const ZBase::SQLWString& irSQL, Table* ipTable, std::uint32_t iFirstRow,
+                   std::uint32_t iRowCount) override
+    {
         orError.Clear();
         Z_ASSERT_TEXT(ipTable != nullptr, "ipTable");
-        if (ipTable == nullptr || ipTable->GetRowCount() == 0) return STATUS_SUCCESS;
+        if (ipTable == nullptr || iFirstRow >= ipTable->GetRowCount()) return STATUS_SUCCESS;
+        const std::uint32_t lEnd = iFirstRow + std::min(iRowCount, ipTable->GetRowCount() - iFirstRow);
+        if (lEnd == iFirstRow) return STATUS_SUCCESS;
         STATUS lStatus = mRunner.Prepare(orError, irSQL);
         if (lStatus == STATUS_FAILURE) return lStatus;
-        std::uint32_t lBlockRows = ArrayRows(std::min(kRowsPerBlock, ipTable->GetRowCount()));
-        for (std::uint32_t lFirst = 0; lFirst < ipTable->GetRowCount(); lFirst += lBlockRows)
+        std::uint32_t lBlockRows = ArrayRows(std::min(kRowsPerBlock, lEnd - iFirstRow));
+        for (std::uint32_t lFirst = iFirstRow; lFirst < lEnd; lFirst += lBlockRows)
         {
-            lStatus = ExecuteBlock(orError, *ipTable, lFirst, std::min(lBlockRows, ipTable->GetRowCount() - lFirst));
+            lStatus = ExecuteBlock(orError, *ipTable, lFirst, std::min(lBlockRows, lEnd - lFirst));
             if (lStatus == STATUS_FAILURE) break;
         }
         SetArraySize(1);

@@ -80,6 +80,9 @@ public:
     {
         return Execute(orError, ZBase::WideToUTF16<ZBase::SQLWString>(iSQL), ipTable);
     }
+    // The same for the iRowCount rows from iFirstRow on (cut at the table's end).
+    virtual STATUS Execute(Error& orError, const ZBase::SQLWString& irSQL, Table* ipTable, std::uint32_t iFirstRow,
+                           std::uint32_t iRowCount) = 0;
 
     virtual void Delete() = 0;
 

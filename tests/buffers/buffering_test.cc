@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "tests/buffers/buffers_support.h"
 
 using namespace buffers_support;

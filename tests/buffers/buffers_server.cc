@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "codefromybimport/odbcwrapper_copysettings.h"
 #include "tests/support/connectionpool.h"
 
 namespace buffers_support
@@ -53,7 +54,18 @@ void BufferServerTest::TearDown()
 
 void BufferServerTest::InitPool(int iCount, const std::string& irConnectionString)
 {
-    ZSQLTEST::ODBCWrapper::InitConnectionPool(iCount, TestSupport::Sql(irConnectionString), Server().mDBType);
+    InitPool(iCount, irConnectionString, Server().mDBType);
+}
+
+void BufferServerTest::InitPool(int iCount, const std::string& irConnectionString, ZDb::DATABASE_TYPE iType)
+{
+    ZSQLTEST::ODBCWrapper::InitConnectionPool(iCount, TestSupport::Sql(irConnectionString), iType);
+}
+
+void BufferServerTest::KillThePooledSession(const std::string& irConnectionString)
+{
+    KillSession(PooledSessionId());
+    WaitForSessionsAtMost(irConnectionString, 0);
 }
 
 long long BufferServerTest::CountRows(const std::string& irTable)
@@ -79,7 +91,7 @@ std::string BufferServerTest::CreateLoginFor(int iMaxConnections, const std::vec
     const std::string lLogin = Quoted(LoginOf(lConnectionString));
     ExecuteAsAdmin("grant pg_read_server_files to " + lLogin);
     for (const std::string& lTable : irTables)
-        ExecuteAsAdmin("grant select, insert, delete on " + Quoted(lTable) + " to " + lLogin);
+        ExecuteAsAdmin("grant select, insert, update, delete on " + Quoted(lTable) + " to " + lLogin);
     return lConnectionString;
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "tests/buffers/buffers_support.h"
 #include "tests/support/sqlservers.h"
 
@@ -19,8 +19,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The pool with the server's own database type, or with iType.
     void InitPool(int iCount, const std::string& irConnectionString);
     void InitPool(int iCount) { InitPool(iCount, ConnectionString()); }
+    void InitPool(int iCount, const std::string& irConnectionString, ZDb::DATABASE_TYPE iType);
+    // Kills the session of the pool's one wrapper (of the login of
+    // irConnectionString) and waits until the server has ended it.
+    void KillThePooledSession(const std::string& irConnectionString);
 
     std::wstring WideQuoted(const std::string& irTable) const { return Wide(Quoted(irTable)); }
     long long CountRows(const std::string& irTable);

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_bufferstate.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "common/base/defines/smartptri.h"
 #include "tests/support/captures.h"
 #include "tests/support/files.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "codefromybimport/copystatement.h"
+#include "codefromybimport/odbcwrapper_copysettings.h"
 #include "tests/buffers/buffers_support.h"
 #include "zbase/message.h"
 #include "zbase/process.h"

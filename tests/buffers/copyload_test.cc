@@ -3,6 +3,7 @@
 // CopyPath with COPY ... DELIMITER '|', and deleted whatever the result.
 #include <filesystem>
 
+#include "codefromybimport/odbcwrapper_copysettings.h"
 #include "tests/buffers/buffers_server.h"
 #include "zbase/process.h"
 

@@ -1,7 +1,7 @@
 // A wrapper whose server session is killed while it is checked out: the
 // statement fails as a lost connection, the wrapper reconnects once and
 // runs the statement once more.
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/modulemain.h"
 #include "tests/support/connectionpool.h"

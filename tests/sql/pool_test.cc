@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "codefromybimport/odbcwrapper_insertpaths.h"
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/sqlwarehouse.h"
 #include "tests/statements/sentstatements.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
-#include "codefromybimport/odbcwrapper_state.h"
 #include "tests/support/debugreports.h"
 #include "tests/support/sqlservers.h"
 #include "zbase/debugreport.h"

@@ -1,6 +1,6 @@
 #include "tests/support/connectionpool.h"
 
-#include "codefromybimport/odbcwrapper_state.h"
+#include "codefromybimport/odbcwrapper_poolstate.h"
 
 namespace TestSupport
 {

@@ -34,6 +34,10 @@ const Case_t kCases[] = {
     {"70100", 1927, false, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_CONNECTION_LOST},
     {"", 0, true, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_CONNECTION_LOST},
     {"42601", 1, true, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_CONNECTION_LOST},
+    // Lost while a transaction ended: whether it took effect is unknown, also on a dead connection.
+    {"08007", 0, false, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_COMPLETION_UNKNOWN},
+    {"40003", 0, false, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_COMPLETION_UNKNOWN},
+    {"08007", 0, true, Error::ERROR_TYPE_CONNECTION, Error::INTERPRETED_ERROR_COMPLETION_UNKNOWN},
     // Worth a retry on a fresh connection.
     {"40001", 1213, false, Error::ERROR_TYPE_TRANSIENT, Error::INTERPRETED_ERROR_NONE},
     {"40P01", 1, false, Error::ERROR_TYPE_TRANSIENT, Error::INTERPRETED_ERROR_NONE},
