@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "codefromybimport/numberflags.h"
 #include "zbase/debugreport.h"
 
 namespace ZSQLTEST
@@ -17,11 +18,6 @@ char16_t Lower(char16_t iChar)
     if (iChar >= 0xD800 && iChar <= 0xDFFF) return iChar;  // half of a pair: no case of its own
     std::wint_t lLower = std::towlower(static_cast<std::wint_t>(iChar));
     return lLower <= 0xFFFF ? static_cast<char16_t>(lLower) : iChar;
-}
-
-bool IsDigit(char16_t iChar)
-{
-    return iChar >= u'0' && iChar <= u'9';
 }
 }  // namespace
 
@@ -53,26 +49,6 @@ ZBase::SQLWString MakeSearchText(SQLView iSQL, ZDb::DATABASE_TYPE iType)
     return lSearch;
 }
 
-bool IsPlainNumber(SQLView iText)
-{
-    std::size_t i = 0;
-    if (i < iText.size() && (iText[i] == u'-' || iText[i] == u'+')) ++i;
-    std::size_t lDigits = 0;
-    for (; i < iText.size() && IsDigit(iText[i]); ++i) ++lDigits;
-    if (i < iText.size() && iText[i] == u'.')
-        for (++i; i < iText.size() && IsDigit(iText[i]); ++i) ++lDigits;
-    if (lDigits == 0) return false;
-    if (i < iText.size() && (iText[i] == u'e' || iText[i] == u'E'))
-    {
-        ++i;
-        if (i < iText.size() && (iText[i] == u'-' || iText[i] == u'+')) ++i;
-        std::size_t lExponentDigits = 0;
-        for (; i < iText.size() && IsDigit(iText[i]); ++i) ++lExponentDigits;
-        if (lExponentDigits == 0) return false;
-    }
-    return i == iText.size();
-}
-
 void AppendSQLValue(ZBase::SQLWString& orSQL, SQLView iText, bool iNumberFlag, ZDb::DATABASE_TYPE iType)
 {
     if (iNumberFlag)
@@ -82,8 +58,6 @@ void AppendSQLValue(ZBase::SQLWString& orSQL, SQLView iText, bool iNumberFlag, Z
             orSQL.append(u"NULL");
             return;
         }
-        // A date, a time or a word under a number flag would be a syntax
-        // error or a different statement unquoted: it is quoted instead.
         if (IsPlainNumber(iText))
         {
             orSQL.append(iText);

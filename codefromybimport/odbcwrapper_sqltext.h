@@ -23,13 +23,10 @@ using SQLView = std::u16string_view;
 // the next character.
 ZBase::SQLWString MakeSearchText(SQLView iSQL, ZDb::DATABASE_TYPE iType);
 
-// True for a plain decimal number: an optional sign, digits with an
-// optional fraction, an optional exponent.
-bool IsPlainNumber(SQLView iText);
-
-// Appends one value as the number flag says: a true flag writes a plain
-// number as it is and an empty text as NULL; anything else goes between
-// single quotes with quotes doubled (and for MySQL backslashes doubled).
+// Appends one value as the number flag says (numberflags.h): a true flag
+// writes a plain number as it is and an empty text as NULL; anything else
+// goes between single quotes with quotes doubled (and for MySQL
+// backslashes doubled).
 void AppendSQLValue(ZBase::SQLWString& orSQL, SQLView iText, bool iNumberFlag, ZDb::DATABASE_TYPE iType);
 
 // A text cut at its "?" marks. The marks are taken from the last one

@@ -1,6 +1,7 @@
 // The table-building half of TableFactoryWrapper: columns, rows, blocks.
 #include "sqltest/tablefactorywrapper.h"
 
+#include "codefromybimport/numberflags.h"
 #include "zbase/debugreport.h"
 #include "zbase/textconversion.h"
 #include "zdb/tableimpl.h"
@@ -155,6 +156,5 @@ void TableFactoryWrapper::Clear()
 
 bool TableFactoryWrapper::IsNumberType(ZSQLTEST::DataType iType)
 {
-    int lCode = static_cast<int>(iType);
-    return lCode == -6 || lCode == -5 || (lCode >= 2 && lCode <= 8);
+    return ZSQLTEST::IsNumberType(iType);
 }

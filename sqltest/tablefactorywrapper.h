@@ -60,9 +60,7 @@ public:
     void Clear();
     void Reset();
 
-    // True for the codes whose values go into SQL text unquoted: -6, -5 and
-    // 2 to 8 (tinyint, bigint, numeric, decimal, integer, smallint, float,
-    // real, double).
+    // The number flag of INSERT and copy items (numberflags.h).
     static bool IsNumberType(ZSQLTEST::DataType iType);
 
     // The builders: each appends at most one item for the catalog table

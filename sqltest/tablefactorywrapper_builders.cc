@@ -2,6 +2,7 @@
 // work item for one catalog table. Table and column names are quoted with
 // the database's identifier quote, so no catalog name can change what a
 // statement does.
+#include "codefromybimport/numberflags.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/tablefactorywrapper.h"
 #include "sqltest/tablesuffix.h"
@@ -27,27 +28,11 @@ ZBase::SQLWString TableSuffixOf(const ZBase::SQLWString& irTableName)
     return ZSQLTEST::MakeTableSuffix(lOrdinal != gTestTableIndex.end() ? lOrdinal->second : 0, gTestTableIndex.size());
 }
 
-// UPDATE texts quote the values of these types only.
-bool IsUpdateNumberFlag(ZSQLTEST::DataType iType)
-{
-    switch (static_cast<int>(iType))
-    {
-        case -8:   // SQL_WCHAR
-        case -10:  // SQL_WLONGVARCHAR
-        case -9:   // SQL_WVARCHAR
-        case 91:   // SQL_TYPE_DATE
-        case 93:   // SQL_TYPE_TIMESTAMP
-            return false;
-        default:
-            return true;
-    }
-}
-
 // The column that the WHERE clause of an UPDATE item compares.
 bool IsUpdateKeyType(ZSQLTEST::DataType iType)
 {
-    int lCode = static_cast<int>(iType);
-    return lCode == 4 || lCode == 7 || lCode == 8 || lCode == -5;  // integer, real, double, bigint
+    return iType == ZSQLTEST::TYPE_INTEGER || iType == ZSQLTEST::TYPE_REAL || iType == ZSQLTEST::TYPE_DOUBLE ||
+           iType == ZSQLTEST::TYPE_BIGINT;
 }
 
 void AppendPlaceholders(ZBase::SQLWString& orSQL, std::size_t iCount)
@@ -70,7 +55,8 @@ TableFactoryWrapper::ItemColumns_t TableFactoryWrapper::AddColumnsAndRows(const 
         std::wstring lName = ZBase::UTF16ToWide(lColumn.mName.data(), lColumn.mName.size());
         AddColumn(ZDataType::Variant::DT_WSTRING, lName.c_str());
         lColumns.mNames.push_back(std::move(lName));
-        lColumns.mNumberFlags.push_back(iUpdateFlags ? IsUpdateNumberFlag(lColumn.mType) : IsNumberType(lColumn.mType));
+        lColumns.mNumberFlags.push_back(iUpdateFlags ? ZSQLTEST::IsUpdateNumberFlag(lColumn.mType)
+                                                     : ZSQLTEST::IsNumberType(lColumn.mType));
         lColumns.mTypes.push_back(lColumn.mType);
     }
     FillTable(lColumns.mNames, lColumns.mTypes, irValues, iRowCount, irSuffix);

@@ -46,40 +46,41 @@ struct CellPlan_t
     const ZBase::SQLWString* mpFixedText = nullptr;
 };
 
-// The rule for one ODBC SQL data type code.
-CellPlan_t PlanFor(int iTypeCode)
+// The rule for one column type.
+CellPlan_t PlanFor(ZSQLTEST::DataType iType)
 {
-    switch (iTypeCode)
+    using namespace ZSQLTEST;
+    switch (iType)
     {
-        case -10:  // SQL_WLONGVARCHAR
-        case -9:   // SQL_WVARCHAR
-        case -7:   // SQL_BIT
-        case -5:   // SQL_BIGINT
-        case -1:   // SQL_LONGVARCHAR
-        case 12:   // SQL_VARCHAR
+        case TYPE_WLONGVARCHAR:
+        case TYPE_WVARCHAR:
+        case TYPE_BIT:
+        case TYPE_BIGINT:
+        case TYPE_LONGVARCHAR:
+        case TYPE_VARCHAR:
             return {CellRule::kValueRowAndSuffix, kBigint, nullptr};
-        case 2:  // SQL_NUMERIC
-        case 3:  // SQL_DECIMAL
-        case 6:  // SQL_FLOAT
-        case 7:  // SQL_REAL
-        case 8:  // SQL_DOUBLE
+        case TYPE_NUMERIC:
+        case TYPE_DECIMAL:
+        case TYPE_FLOAT:
+        case TYPE_REAL:
+        case TYPE_DOUBLE:
             return {CellRule::kValueRowAndSuffix, kFloat, nullptr};
-        case 4:  // SQL_INTEGER
+        case TYPE_INTEGER:
             return {CellRule::kValueRowAndSuffix, kInt, nullptr};
-        case 1:   // SQL_CHAR
-        case -8:  // SQL_WCHAR
+        case TYPE_CHAR:
+        case TYPE_WCHAR:
             return {CellRule::kValueOnly, kChar, nullptr};
-        case -6:  // SQL_TINYINT
+        case TYPE_TINYINT:
             return {CellRule::kValueOnly, kTinyint, nullptr};
-        case 5:  // SQL_SMALLINT
+        case TYPE_SMALLINT:
             return {CellRule::kValueOnly, kSmall, nullptr};
-        case 9:   // SQL_DATE
-        case 91:  // SQL_TYPE_DATE
+        case TYPE_DATE:
+        case TYPE_TYPE_DATE:
             return {CellRule::kFixedText, kBigint, &kDateText};
-        case 10:  // SQL_TIME
-        case 11:  // SQL_TIMESTAMP
-        case 92:  // SQL_TYPE_TIME
-        case 93:  // SQL_TYPE_TIMESTAMP
+        case TYPE_TIME:
+        case TYPE_TIMESTAMP:
+        case TYPE_TYPE_TIME:
+        case TYPE_TYPE_TIMESTAMP:
             return {CellRule::kFixedText, kBigint, &kTimestampText};
         default:
             return {};
@@ -112,7 +113,7 @@ void TableFactoryWrapper::FillTable(const std::vector<std::wstring>& irNames,
     for (std::size_t lColumn = 0; lColumn < lColumnCount; ++lColumn)
     {
         CellPlan_t& lPlan = lPlans[lColumn];
-        lPlan = PlanFor(static_cast<int>(irTypes[lColumn]));
+        lPlan = PlanFor(irTypes[lColumn]);
         auto lTarget = std::find(mNames.begin(), mNames.end(), irNames[lColumn]);
         lTargets[lColumn] = static_cast<std::size_t>(lTarget - mNames.begin());
         bool lUsesSample = lPlan.mRule == CellRule::kValueRowAndSuffix || lPlan.mRule == CellRule::kValueOnly;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codefromybimport/numberflags.h"
 #include "codefromybimport/odbcwrapper.h"
 #include "codefromybimport/odbcwrapper_specialupdatestate.h"
 #include "codefromybimport/odbcwrapper_sqltext.h"
