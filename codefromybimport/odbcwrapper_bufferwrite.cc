@@ -73,7 +73,7 @@ void ReportWriteGivenUp(std::uint32_t iRowCount, const WriteProgress_t& irProgre
     if (irProgress.mOpenQuestion && irProgress.mDoubtfulRowsEnd > lSettled)
     {
         const std::uint32_t lDoubtfulEnd = std::min(irProgress.mDoubtfulRowsEnd, iRowCount);
-        ReportRowsNotWritten(RowLoss::OutcomeUnknown, lDoubtfulEnd - lSettled, irKey, iKeyIsTable);
+        KeepOpenQuestion(irProgress.mOpenQuestion, lDoubtfulEnd - lSettled, irKey, iKeyIsTable);
         lSettled = lDoubtfulEnd;
     }
     ReportRowsNotWritten(RowLoss::GivenUp, iRowCount - lSettled, irKey, iKeyIsTable);

@@ -60,8 +60,8 @@ void WriteCopyEntry(ODBCWrapper& irConn, const std::wstring& irTableName, CopyEn
                     WriteProgress_t& ioProgress);
 
 // After the last failed attempt: the rows the progress had not settled are
-// reported, those of a statement whose answer was lost as of an unknown
-// outcome, the others as given up.
+// reported as given up, those of a statement whose answer was lost kept
+// with its question for the end of the final flush.
 void ReportWriteGivenUp(std::uint32_t iRowCount, const WriteProgress_t& irProgress, const std::wstring& irKey,
                         bool iKeyIsTable);
 }  // namespace ZSQLTEST

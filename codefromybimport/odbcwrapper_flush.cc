@@ -4,6 +4,7 @@
 // lock and holds the lock to the end, pauses included.
 #include "codefromybimport/odbcwrapper_bufferwrite.h"
 #include "codefromybimport/odbcwrapper_retry.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "sqltest/modulemain.h"
 
 namespace ZSQLTEST
@@ -49,6 +50,7 @@ void ODBCWrapper::FinalFlush()
 {
     FlushCopyBuffer();
     FlushInsertionBuffer();
+    SettleKeptQuestions();
 }
 
 void ODBCWrapper::FlushCopyBuffer()

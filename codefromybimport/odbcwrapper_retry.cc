@@ -14,19 +14,6 @@ namespace
 std::atomic<ODBCWrapper::RetryPauseFunction> gRetryPause{nullptr};
 }  // namespace
 
-void PauseBeforeNextAttempt()
-{
-    ODBCWrapper::RetryPauseFunction lpPause = gRetryPause.load();
-    if (lpPause)
-        lpPause(ODBCWrapper::kRetryPauseMilliseconds);
-    else
-        ZBase::Sleep(ODBCWrapper::kRetryPauseMilliseconds);
-}
-
-namespace
-{
-// A wrapper made for a new attempt, with the pool's connection settings; it
-// is the operation's own until it is given back.
 ODBCWrapper* NewConnectedWrapper()
 {
     ZBase::SQLWString lConnectionString;
@@ -41,6 +28,17 @@ ODBCWrapper* NewConnectedWrapper()
     return lpConn.release();
 }
 
+void PauseBeforeNextAttempt()
+{
+    ODBCWrapper::RetryPauseFunction lpPause = gRetryPause.load();
+    if (lpPause)
+        lpPause(ODBCWrapper::kRetryPauseMilliseconds);
+    else
+        ZBase::Sleep(ODBCWrapper::kRetryPauseMilliseconds);
+}
+
+namespace
+{
 // A wrapper whose work failed leaves the pool for good; its semaphore unit
 // stays with the operation.
 void Discard(ODBCWrapper*& iorpConn)
@@ -52,7 +50,6 @@ void Discard(ODBCWrapper*& iorpConn)
     delete iorpConn;
     iorpConn = NULL;
 }
-
 }  // namespace
 
 bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,

@@ -25,6 +25,10 @@ bool RunAttempts(ODBCWrapper*& iorpConn, const std::vector<bool>& irFlags,
 // the wrapper that succeeded given back. Waits for a wrapper; hold no lock.
 bool RunWithRetry(const std::vector<bool>& irFlags, const std::function<void(ODBCWrapper&)>& irOperation);
 
+// A wrapper made with the pool's connection string and database type, not
+// entered in the pool; throws YbExceptionImpl when it cannot connect.
+ODBCWrapper* NewConnectedWrapper();
+
 // The pause between two attempts: ODBCWrapper::kRetryPauseMilliseconds, or
 // what a test set with ODBCWrapper::SetRetryPause.
 void PauseBeforeNextAttempt();

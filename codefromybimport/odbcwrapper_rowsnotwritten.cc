@@ -3,8 +3,12 @@
 #include <atomic>
 #include <cwctype>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_retry.h"
 #include "sqltest/modulemain.h"
 
 namespace ZSQLTEST
@@ -86,6 +90,77 @@ void ReportRowsNotWritten(RowLoss iLoss, std::uint64_t iRowCount, const std::wst
         gRefused += iRowCount;
     else
         gOutcomeUnknown += iRowCount;
+}
+
+namespace
+{
+struct KeptQuestion_t
+{
+    OutcomeQuestion mQuestion;
+    std::uint64_t mRowCount;
+    std::wstring mWhat;
+    bool mIsTable;
+};
+// Guarded by gKeptQuestionsLock; reader threads and the final flush keep,
+// the SQL run's thread settles once no reader runs.
+std::mutex gKeptQuestionsLock;
+std::vector<KeptQuestion_t> gKeptQuestions;
+
+void PrintWrittenAfterAll(std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable)
+{
+    const wchar_t* lpcFor = iIsTable ? L" rows for the table " : L" rows of the statement ";
+    std::wcout << iRowCount << lpcFor << irWhat << L" whose answer was lost were written after all." << std::endl;
+    if (iIsTable)
+        YB_LOG_MESSAGE(mYbImportErrorRouter, L"%1 rows for the table %2 whose answer was lost were written after all.",
+                       iRowCount, irWhat);
+    else
+        YB_LOG_MESSAGE(mYbImportErrorRouter,
+                       L"%1 rows of the statement %2 whose answer was lost were written after all.", iRowCount, irWhat);
+}
+}  // namespace
+
+void KeepOpenQuestion(const OutcomeQuestion& irQuestion, std::uint64_t iRowCount, const std::wstring& irWhat,
+                      bool iIsTable)
+{
+    if (iRowCount == 0) return;
+    std::lock_guard<std::mutex> lLock(gKeptQuestionsLock);
+    gKeptQuestions.push_back(KeptQuestion_t{irQuestion, iRowCount, irWhat, iIsTable});
+}
+
+void SettleKeptQuestions()
+{
+    std::vector<KeptQuestion_t> lKept;
+    {
+        std::lock_guard<std::mutex> lLock(gKeptQuestionsLock);
+        lKept.swap(gKeptQuestions);
+    }
+    if (lKept.empty()) return;
+    std::unique_ptr<ODBCWrapper> lpConn;
+    try
+    {
+        lpConn.reset(NewConnectedWrapper());
+    }
+    catch (...)
+    {
+        lpConn.reset();  // logged as a connection error; everything stays unknown
+    }
+    for (const KeptQuestion_t& lKeptQuestion : lKept)
+    {
+        Outcome lOutcome = Outcome::Unknown;
+        try
+        {
+            if (lpConn) lOutcome = lKeptQuestion.mQuestion(*lpConn);
+        }
+        catch (...)
+        {
+            lpConn.reset();  // lost again: the rest stay unknown
+        }
+        if (lOutcome == Outcome::Applied)
+            PrintWrittenAfterAll(lKeptQuestion.mRowCount, lKeptQuestion.mWhat, lKeptQuestion.mIsTable);
+        else
+            ReportRowsNotWritten(lOutcome == Outcome::NotApplied ? RowLoss::GivenUp : RowLoss::OutcomeUnknown,
+                                 lKeptQuestion.mRowCount, lKeptQuestion.mWhat, lKeptQuestion.mIsTable);
+    }
 }
 
 ODBCWrapper::RowsNotWritten_t ODBCWrapper::GetRowsNotWritten()

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "codefromybimport/odbcwrapper_writeprogress.h"
+
 namespace ZSQLTEST
 {
 enum class RowLoss
@@ -21,4 +23,15 @@ enum class RowLoss
 // database's own reason. irWhat is a table name when iIsTable, else the SQL
 // text of the statement; the rows of an UPDATE text count as updated rows.
 void ReportRowsNotWritten(RowLoss iLoss, std::uint64_t iRowCount, const std::wstring& irWhat, bool iIsTable);
+
+// Rows of a statement whose answer was lost when every attempt of its write
+// failed before the question could be asked: kept with their question,
+// which the end of the final flush asks once more (the database may be back
+// by then). Any thread keeps; the SQL run's thread settles.
+void KeepOpenQuestion(const OutcomeQuestion& irQuestion, std::uint64_t iRowCount, const std::wstring& irWhat,
+                      bool iIsTable);
+// Asks every kept question on a new connection with the pool's settings:
+// rows written after all are reported as such, the others as given up or of
+// an unknown outcome. Without a connection they all stay unknown.
+void SettleKeptQuestions();
 }  // namespace ZSQLTEST

@@ -136,7 +136,7 @@ ZDb::STATUS ReadRows(ZDb::Statement& irStatement, ZDb::Error& orError, TextRows&
     {
         orRows.emplace_back();
         for (std::uint32_t lColumn = 0; lColumn < lTablePtr->GetColumnCount(); ++lColumn)
-            orRows.back().push_back(lTablePtr->GetCell(lColumn, lRow).GetText());
+            orRows.back().emplace_back(lTablePtr->GetCell(lColumn, lRow).GetText());
     }
     return lStatus;
 }

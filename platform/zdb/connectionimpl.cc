@@ -1,11 +1,13 @@
 // Connections, their definitions and the process-wide manager.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <optional>
 
 #include "common/base/defines/smartptri.h"
 #include "common/synch/defines/referencecountedimpl.h"
 #include "zbase/textconversion.h"
+#include "zdb/answerwatch.h"
 #include "zdb/connection.h"
 #include "zdb/connectionparts.h"
 #include "zdb/connectionstring.h"
@@ -55,8 +57,11 @@ private:
 class ConnectionImpl : public Connection
 {
 public:
-    ConnectionImpl(ZBase::SQLWString iConnectionString, DATABASE_TYPE iType)
-        : mConnectionString(std::move(iConnectionString)), mType(iType), mCorePtr(std::make_shared<ConnectionCore>())
+    ConnectionImpl(ZBase::SQLWString iConnectionString, DATABASE_TYPE iType, int iLoginSeconds)
+        : mConnectionString(std::move(iConnectionString)),
+          mType(iType),
+          mLoginSeconds(iLoginSeconds),
+          mCorePtr(std::make_shared<ConnectionCore>())
     {
     }
     ~ConnectionImpl() override { Disconnect(); }
@@ -66,17 +71,29 @@ public:
         orError.Clear();
         if (mCorePtr->IsConnected()) return STATUS_SUCCESS;
         if (!mCorePtr->EnsureHandle(orError)) return STATUS_FAILURE;
-        SQLRETURN lReturn = SQLDriverConnectW(mCorePtr->Get(), nullptr, OdbcText(mConnectionString),
-                                              static_cast<SQLSMALLINT>(mConnectionString.size()), nullptr, 0, nullptr,
-                                              SQL_DRIVER_NOPROMPT);
-        if (!OdbcSucceeded(lReturn, OdbcHandle_t{SQL_HANDLE_DBC, mCorePtr->Get(), SQL_NULL_HDBC}, "SQLDriverConnect",
-                           orError))
-            return STATUS_FAILURE;
+        const int lLoginSeconds = LoginTimeLimit(mLoginSeconds);
+        if (lLoginSeconds > 0)
+            SQLSetConnectAttrW(mCorePtr->Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(lLoginSeconds)), SQL_IS_UINTEGER);
+        bool lConnected = false;
+        const int lSocket = ConnectAndFindSocket(
+            [&]
+            {
+                SQLRETURN lReturn = SQLDriverConnectW(mCorePtr->Get(), nullptr, OdbcText(mConnectionString),
+                                                      static_cast<SQLSMALLINT>(mConnectionString.size()), nullptr, 0,
+                                                      nullptr, SQL_DRIVER_NOPROMPT);
+                return OdbcSucceeded(lReturn, OdbcHandle_t{SQL_HANDLE_DBC, mCorePtr->Get(), SQL_NULL_HDBC},
+                                     "SQLDriverConnect", orError);
+            },
+            lConnected);
+        if (!lConnected) return STATUS_FAILURE;
+        mCorePtr->SetSocket(lSocket);
         mCorePtr->SetConnected(true);
         return STATUS_SUCCESS;
     }
 
-    void SetOption(int) override {}
+    // The option is the answer time limit in seconds (answerwatch.h).
+    void SetOption(int iOption) override { mCorePtr->SetAnswerSeconds(AnswerTimeLimit(iOption)); }
     void ResetConnection() override { mCorePtr->ReleaseStatements(); }
 
     void Disconnect() override
@@ -87,6 +104,7 @@ public:
         // the next Connect then.
         if (!SQL_SUCCEEDED(SQLDisconnect(mCorePtr->Get()))) mCorePtr->FreeHandle();
         mCorePtr->SetConnected(false);
+        mCorePtr->SetSocket(-1);
     }
 
     bool IsConnected() const override { return mCorePtr->IsConnected(); }
@@ -127,6 +145,7 @@ public:
     {
         orError.Clear();
         const SQLULEN lValue = iOn ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+        AwaitingAnswer lAwaiting(*mCorePtr);
         return OdbcSucceeded(SQLSetConnectAttrW(mCorePtr->Get(), SQL_ATTR_AUTOCOMMIT,
                                                 reinterpret_cast<SQLPOINTER>(lValue), SQL_IS_UINTEGER),
                              mCorePtr->Diagnostics(), "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", orError)
@@ -137,6 +156,7 @@ public:
     STATUS EndTransaction(Error& orError, bool iCommit) override
     {
         orError.Clear();
+        AwaitingAnswer lAwaiting(*mCorePtr);
         return OdbcSucceeded(SQLEndTran(SQL_HANDLE_DBC, mCorePtr->Get(), iCommit ? SQL_COMMIT : SQL_ROLLBACK),
                              mCorePtr->Diagnostics(), "SQLEndTran", orError)
                    ? STATUS_SUCCESS
@@ -166,22 +186,28 @@ private:
 
     const ZBase::SQLWString mConnectionString;  // never shown: it holds the password
     const DATABASE_TYPE mType;
+    const int mLoginSeconds;                   // the manager's option when the connection was made
     std::shared_ptr<ConnectionCore> mCorePtr;  // shared with the statements made here
 };
 
 class ConnectionManagerImpl : public ConnectionManager, public ZSynch::ReferenceCountedImpl<ZSynch::AtomicLong>
 {
 public:
-    void SetOption(int) override {}
+    // The option is the login time-out in seconds of the connections made
+    // from then on (answerwatch.h). Any thread may set it.
+    void SetOption(int iOption) override { mLoginSeconds = iOption; }
     Connection* CreateConnection(ConnectionDefinition* ipDefinition) override
     {
         if (ipDefinition == nullptr) return nullptr;
         auto* lpDefinition = static_cast<ConnectionDefinitionImpl*>(ipDefinition);
-        Connection* lpConnection =
-            new ConnectionImpl(lpDefinition->GetConnectionString(), lpDefinition->GetDatabaseType());
+        Connection* lpConnection = new ConnectionImpl(lpDefinition->GetConnectionString(),
+                                                      lpDefinition->GetDatabaseType(), mLoginSeconds.load());
         ipDefinition->Delete();
         return lpConnection;
     }
+
+private:
+    std::atomic<int> mLoginSeconds{0};
 };
 }  // namespace
 

@@ -58,6 +58,14 @@ public:
     bool IsConnected() const { return mConnected; }
     void SetConnected(bool iConnected) { mConnected = iConnected; }
 
+    // The socket the driver talks to the server through (-1 unknown), and
+    // how long a request may wait for its answer (seconds, 0 for ever);
+    // see answerwatch.h.
+    int Socket() const { return mSocket; }
+    void SetSocket(int iSocket) { mSocket = iSocket; }
+    int AnswerSeconds() const { return mAnswerSeconds; }
+    void SetAnswerSeconds(int iSeconds) { mAnswerSeconds = iSeconds; }
+
     // Frees the handles of every statement made on this connection (their
     // owners find them empty) and forgets the catalog scope.
     void ReleaseStatements();
@@ -71,6 +79,8 @@ private:
     std::shared_ptr<Environment> mEnvironmentPtr;
     SQLHDBC mHandle = SQL_NULL_HDBC;
     bool mConnected = false;
+    int mSocket = -1;
+    int mAnswerSeconds = 0;
     std::set<StatementHandle*> mStatements;  // allocated handles of this connection
     // A statement handle given back clean (closed, nothing bound, no
     // attribute changed), which the next statement takes instead of a new

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zbase/debugreport.h"
+#include "zdb/answerwatch.h"
 #include "zdb/connectionparts.h"
 #include "zdb/statementrunner.h"
 
@@ -114,6 +115,7 @@ private:
                     lDiagnostics, "SQLBindParameter", orError))
                 return Unbind(STATUS_FAILURE);
         }
+        AwaitingAnswer lAwaiting(mRunner.Handle().Connection());
         SQLRETURN lReturn = SQLExecute(lHandle);
         if (lReturn == SQL_SUCCESS_WITH_INFO &&
             std::find(lRowStatus.begin(), lRowStatus.end(), SQL_PARAM_ERROR) != lRowStatus.end())

@@ -1,5 +1,7 @@
 #include "zdb/rowreader.h"
 
+#include "zdb/answerwatch.h"
+
 namespace ZDb
 {
 namespace
@@ -41,6 +43,7 @@ STATUS RowReader::ReadRow(Error& orError, std::vector<Cell>& iorCells)
                        Error::INTERPRETED_ERROR_CONNECTION_LOST);
         return STATUS_FAILURE;
     }
+    AwaitingAnswer lAwaiting(mHandlePtr->Connection());
     SQLRETURN lReturn = SQLFetch(mHandlePtr->Get());
     if (!OdbcSucceeded(lReturn, mHandlePtr->Diagnostics(), "SQLFetch", orError)) return STATUS_FAILURE;
     if (lReturn == SQL_NO_DATA)

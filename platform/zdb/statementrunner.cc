@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zbase/debugreport.h"
+#include "zdb/answerwatch.h"
 #include "zdb/resultimpl.h"
 
 namespace ZDb
@@ -46,6 +47,7 @@ STATUS StatementRunner::ExecDirect(Error& orError, const ZBase::SQLWString& irSQ
     orError.Clear();
     if (!Ready(orError)) return STATUS_FAILURE;
     mPrepared = false;
+    AwaitingAnswer lAwaiting(mHandlePtr->Connection());
     SQLRETURN lReturn = SQLExecDirectW(mHandlePtr->Get(), OdbcText(irSQL), OdbcLength(irSQL));
     return Finish(orError, lReturn, "SQLExecDirect");
 }
@@ -90,6 +92,7 @@ STATUS StatementRunner::ExecutePrepared(Error& orError, const std::vector<Parame
                            mHandlePtr->Diagnostics(), "SQLBindParameter", orError))
             return STATUS_FAILURE;
     }
+    AwaitingAnswer lAwaiting(mHandlePtr->Connection());
     STATUS lStatus = Finish(orError, SQLExecute(lHandle), "SQLExecute");
     // The buffers go with this call; nothing may point at them afterwards.
     SQLFreeStmt(lHandle, SQL_RESET_PARAMS);

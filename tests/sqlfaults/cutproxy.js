@@ -6,7 +6,7 @@
 // work; the client only sees its connection drop.
 //
 //   node cutproxy.js --protocol pg|mysql --target HOST:PORT --port-file FILE
-//                    [--cut REGEX[@N]]... [--log FILE]
+//                    [--cut REGEX[@N]]... [--log FILE] [--stop-file FILE]
 //
 // The rules fire one after the other: the first at the N-th statement (of
 // any connection, 1 when @N is left out) that matches its regular
@@ -17,7 +17,8 @@
 // listens. --log gets one line per statement seen ("sql <text>") and per
 // cut ("cut <rule> <text>"), so a test can tell that every cut happened.
 // Statements are found in PostgreSQL Query and Parse messages and in MySQL
-// COM_QUERY packets. The proxy ends on SIGTERM.
+// COM_QUERY and COM_STMT_PREPARE packets. The proxy ends on SIGTERM, or
+// once the --stop-file exists.
 'use strict';
 
 const fs = require('fs');
@@ -32,6 +33,7 @@ function parseArguments(argv) {
         else if (key === '--target') options.target = value;
         else if (key === '--port-file') options.portFile = value;
         else if (key === '--log') options.log = value;
+        else if (key === '--stop-file') options.stopFile = value;
         else if (key === '--cut') {
             const at = value.lastIndexOf('@');
             const hasCount = at > 0 && /^\d+$/.test(value.slice(at + 1));
@@ -217,8 +219,14 @@ listener.listen(0, '127.0.0.1', () => {
     fs.writeFileSync(options.portFile + '.tmp', String(listener.address().port));
     fs.renameSync(options.portFile + '.tmp', options.portFile);
 });
-process.on('SIGTERM', () => {
+function stop() {
     listener.close();
     if (logStream) logStream.end(() => process.exit(0));
     else process.exit(0);
-});
+}
+process.on('SIGTERM', stop);
+if (options.stopFile) {
+    setInterval(() => {
+        if (fs.existsSync(options.stopFile)) stop();
+    }, 100);
+}

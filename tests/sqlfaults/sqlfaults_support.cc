@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -191,8 +192,36 @@ int SessionKiller::RoundsThatKilled() const
     return lRounds;
 }
 
+void SqlFaultTest::FreezePrivatePostgres(bool iFrozen)
+{
+    ASSERT_TRUE(mPrivate) << "only a private server is frozen";
+    std::istringstream lPidFile(
+        TestSupport::ReadWholeFile(mServersFolder.FilePath("servers") + "/pg/data/postmaster.pid"));
+    int lPostmaster = 0;
+    lPidFile >> lPostmaster;
+    ASSERT_GT(lPostmaster, 0) << "no postmaster.pid";
+    std::vector<int> lPids{lPostmaster};
+    for (const auto& lEntry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string lName = lEntry.path().filename().string();
+        if (lName.find_first_not_of("0123456789") != std::string::npos) continue;
+        // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks.
+        const std::string lStat = TestSupport::ReadWholeFile(lEntry.path().string() + "/stat");
+        const std::size_t lNameEnd = lStat.rfind(')');
+        if (lNameEnd == std::string::npos) continue;
+        std::istringstream lFields(lStat.substr(lNameEnd + 1));
+        std::string lState;
+        int lParent = 0;
+        lFields >> lState >> lParent;
+        if (lParent == lPostmaster) lPids.push_back(std::atoi(lName.c_str()));
+    }
+    for (int lPid : lPids) ::kill(lPid, iFrozen ? SIGSTOP : SIGCONT);
+    mFrozen = iFrozen;
+}
+
 void SqlFaultTest::TearDown()
 {
+    if (mFrozen) FreezePrivatePostgres(false);
     if (!mPrivate)
     {
         if (mAdmin)
@@ -309,6 +338,7 @@ void SqlFaultTest::CreateTables()
     std::string lSQL = "CREATE TABLE " + mTables[0] + " (id" + lColumns + "; CREATE TABLE " + mTables[1] +
                        " (id bigint PRIMARY KEY, qty integer, small smallint, price " + lDouble +
                        ", note varchar(40)); ";
+    lSQL += "CREATE INDEX " + mTables[0] + "_id ON " + mTables[0] + " (id); ";
     if (mIsPostgres)
         lSQL += "ALTER TABLE " + mTables[0] + " OWNER TO kestrum; ALTER TABLE " + mTables[1] + " OWNER TO kestrum; ";
     lSQL += "INSERT INTO " + mTables[0] + " VALUES (5, 1, 1, 1.5, 'keep'), (-10000, 2, 2, 2.5, 'before')";
@@ -328,13 +358,13 @@ void SqlFaultTest::WriteConfig(const std::string& irDBType, const std::string& i
     TestSupport::SqlRunSettings lSettings;
     lSettings.mDBType = irDBType;
     lSettings.mConnectionString = irConnection;
-    lSettings.mTestTableList = mTables[0] + ", " + mTables[1];
+    lSettings.mTestTableList = mOnlyTheTableWithoutKey ? mTables[0] : mTables[0] + ", " + mTables[1];
     lSettings.mSQLTypes = irSQLTypes;
     lSettings.mGenerateIDsCount = iGenerateIDs;
     lSettings.mDurationSeconds = iSeconds;
     lSettings.mInsertBatchSize = iInsertBatch;
     lSettings.mCopyBatch = 300;
-    if (irDBType == "paraccel") lSettings.mCopyFolder = mServers.at("KESTRUM_COPY_DIR") + "/";
+    if (irDBType != "mysql") lSettings.mCopyFolder = mServers.at("KESTRUM_COPY_DIR") + "/";
     TestSupport::WriteConfiguration(mRun.FilePath("config.json"), TestSupport::SqlRunConfiguration(lSettings));
 }
 
@@ -367,6 +397,73 @@ void SqlFaultTest::ExpectDistinctKeys()
     const std::string& lKeyed = mTables[1];
     EXPECT_EQ(Admin().Count(lKeyed), Admin().Count("(SELECT DISTINCT id FROM " + lKeyed + ") AS d"))
         << lKeyed << " holds a key more than once";
+}
+
+void SqlFaultTest::ExpectUpdateValues()
+{
+    const std::string& lTable = mTables[0];
+    EXPECT_EQ(Admin().Count(lTable + " WHERE note = 'before'"), 0) << "the row the UPDATE items aim at was not updated";
+    EXPECT_EQ(
+        Admin().Count(lTable + " WHERE id = -10000 AND NOT (qty = -10000 AND small = 10 AND price = -10000 AND note = "
+                               "'-10000')"),
+        0)
+        << "a row the UPDATE items aim at holds other values than theirs";
+    EXPECT_EQ(Admin().Count(lTable + " WHERE id = 5 AND note = 'keep'"), 1)
+        << "an UPDATE touched a row it does not aim at";
+    EXPECT_TRUE(HasLine(mResult.mStdout, "Updated rows not written: 0\n")) << "rows of UPDATE items were not written";
+}
+
+bool HasNode()
+{
+    TestSupport::Command lCommand;
+    lCommand.mArguments = {"node", "--version"};
+    lCommand.mTimeLimit = std::chrono::seconds(30);
+    return TestSupport::RunProgram(lCommand).mExitCode == 0;
+}
+
+CutProxy::CutProxy(const TestSupport::TemporaryFolder& irFolder, bool iIsPostgres, int iServerPort,
+                   const std::vector<std::string>& irRules)
+    : mFolder(irFolder)
+{
+    TestSupport::Command lCommand;
+    lCommand.mArguments = {"node",        KESTRUM_SOURCE_DIR "/tests/sqlfaults/cutproxy.js",
+                           "--protocol",  iIsPostgres ? "pg" : "mysql",
+                           "--target",    "127.0.0.1:" + std::to_string(iServerPort),
+                           "--port-file", irFolder.FilePath("proxy.port"),
+                           "--log",       irFolder.FilePath("proxy.log"),
+                           "--stop-file", irFolder.FilePath("proxy.stop")};
+    for (const std::string& lRule : irRules)
+    {
+        lCommand.mArguments.push_back("--cut");
+        lCommand.mArguments.push_back(lRule);
+    }
+    lCommand.mTimeLimit = std::chrono::seconds(600);
+    mThread = std::thread([this, lCommand] { mResult = TestSupport::RunProgram(lCommand); });
+    for (int lWait = 0; lWait < 200 && mPort == 0; ++lWait)
+    {
+        const std::string lPort = TestSupport::ReadWholeFile(irFolder.FilePath("proxy.port"));
+        if (!lPort.empty())
+            mPort = std::atoi(lPort.c_str());
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void CutProxy::Stop()
+{
+    if (!mThread.joinable()) return;
+    TestSupport::WriteWholeFile(mFolder.FilePath("proxy.stop"), "");
+    mThread.join();
+}
+
+std::string CutProxy::Log() const
+{
+    return TestSupport::ReadWholeFile(mFolder.FilePath("proxy.log"));
+}
+
+int CutProxy::Cuts() const
+{
+    return TestSupport::CountOccurrences("\n" + Log(), "\ncut ");
 }
 
 void SqlFaultTest::ExpectNoPasswordShown(const std::string& irPassword)

@@ -81,6 +81,34 @@ private:
     std::thread mThread;
 };
 
+// A proxy (cutproxy.js, on Node.js) between kestrum and a server that
+// swallows the answers of chosen statements and cuts their connections;
+// its rules are those of cutproxy.js. It runs until Stop.
+class CutProxy
+{
+public:
+    CutProxy(const TestSupport::TemporaryFolder& irFolder, bool iIsPostgres, int iServerPort,
+             const std::vector<std::string>& irRules);
+    ~CutProxy() { Stop(); }
+    CutProxy(const CutProxy&) = delete;
+    CutProxy& operator=(const CutProxy&) = delete;
+
+    // The port it listens on; 0 when it did not start.
+    int Port() const { return mPort; }
+    void Stop();
+    // Read after Stop: the connections it cut, and its log.
+    int Cuts() const;
+    std::string Log() const;
+
+private:
+    const TestSupport::TemporaryFolder& mFolder;
+    int mPort = 0;
+    std::thread mThread;
+    TestSupport::ProcessResult mResult;
+};
+// Node.js, which the proxy needs, is on the PATH.
+bool HasNode();
+
 // The fixture of one case: its servers, tables, configuration and run.
 class SqlFaultTest : public testing::Test
 {
@@ -99,15 +127,22 @@ protected:
     bool StartOnPrivatePostgres(int iPortOffset);
     // pg-server.sh restart|stop|start of the private server.
     TestSupport::ProcessResult ControlPrivatePostgres(const std::string& irAction) const;
+    // Every process of the private server stopped (SIGSTOP: its connections
+    // stay open and answer nothing) or continued. TearDown continues it.
+    void FreezePrivatePostgres(bool iFrozen);
 
     // Two test tables in this catalog order: <prefix>_a without a key, which
     // gets every item kind (INSERT and COPY items of one step carry the same
-    // generated keys) and holds the row its UPDATE items aim at, and
+    // generated keys) and holds the row its UPDATE items aim at (an index on
+    // id lets an UPDATE batch find it without scanning every row), and
     // <prefix>_b_keyed with a primary key, which gets only INSERT items when
     // SQLTypes starts with 2. Dropped at the end on the shared servers.
     void CreateTables();
     long long TotalRows() const;
 
+    // The configuration's test tables: both (by default), or the table
+    // without a key alone, where a row written twice shows as one more row.
+    bool mOnlyTheTableWithoutKey = false;
     void WriteConfig(const std::string& irDBType, const std::string& irConnection, int iSeconds,
                      const std::string& irSQLTypes, int iGenerateIDs = 0, int iInsertBatch = 100);
     // Runs the program in the run folder, bounded by iSeconds; a run that
@@ -120,6 +155,10 @@ protected:
     long long ExpectMatchingRun();
     // The keyed table holds every generated key once.
     void ExpectDistinctKeys();
+    // The UPDATE items rewrote the row they aim at with the values of writer
+    // 0's first step (which its INSERT and COPY items also wrote into rows
+    // of that id), left the other rows alone, and none of them was lost.
+    void ExpectUpdateValues();
     void ExpectNoPasswordShown(const std::string& irPassword);
     // The last field of the result file's last line.
     std::string Verdict() const;
@@ -143,6 +182,7 @@ private:
     TestSupport::TemporaryFolder mServersFolder;
     bool mIsPostgres = true;
     bool mPrivate = false;
+    bool mFrozen = false;
     int mPrivatePort = 0;
     Variables mServers;
     std::optional<AdminClient> mAdmin;

@@ -1,6 +1,7 @@
 // SQL runs of the real executable under real faults: every session of the
 // run killed every 5 s (PostgreSQL and MariaDB), PostgreSQL restarted in the
-// middle of a run, and PostgreSQL down for longer than the retries last.
+// middle of a run, PostgreSQL down for longer than the retries last, and
+// answers swallowed by a proxy that cuts their connections.
 // The PostgreSQL cases that disturb the server start a private one of their
 // own; the others use the test servers of scripts/servers.sh and skip when
 // those do not run. The sanitizer builds run a clean run and the killed
@@ -10,15 +11,25 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
+#include <vector>
 
+#include "codefromybimport/odbcwrapper.h"
+#include "sqltest/modulemain.h"
 #include "tests/sqlfaults/sqlfaults_support.h"
+#include "tests/support/connectionpool.h"
 #include "tests/support/faultchecks.h"
 #include "tests/support/files.h"
 #include "tests/support/sqlservers.h"
+#include "zbase/textconversion.h"
+#include "zdb/answerwatch.h"
+#include "zdb/tablefactory.h"
 
 namespace
 {
+ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 using SqlFaults::SqlFaultTest;
 
 class BackendsKilled : public SqlFaultTest
@@ -33,13 +44,15 @@ protected:
         lKiller.Stop();
         const long long lMatched = ExpectMatchingRun();
         ExpectDistinctKeys();
+        ExpectUpdateValues();
         ExpectNoPasswordShown(SqlFaults::PasswordOf(mConnection));
         EXPECT_GE(lKiller.RoundsThatKilled(), 3) << "rounds that found sessions to terminate";
         Report("pg_terminate_backend on all " + std::to_string(lKiller.SessionsKilled()) + " sessions of the run in " +
                    std::to_string(lKiller.RoundsThatKilled()) +
                    " rounds, every 5 s of a 30 s \"paraccel\" run (INSERT, SELECT, UPDATE, COPY)",
                "exit 0, \"match\", " + std::to_string(lMatched) +
-                   " rows handed over = table growth, keys distinct, none given up, no password shown");
+                   " rows handed over = table growth, keys distinct, UPDATE values in place, none lost, no password "
+                   "shown");
     }
 
     void TearDown() override
@@ -74,6 +87,7 @@ TEST_F(BackendsKilled, MariaDB)
     lKiller.Stop();
     const long long lMatched = ExpectMatchingRun();
     ExpectDistinctKeys();
+    ExpectUpdateValues();
     ExpectNoPasswordShown(lPassword);
     // A session lost after its CREATE PROCEDURE leaves the procedure behind;
     // the thread's next UPDATE batch must not trip over it.
@@ -83,8 +97,8 @@ TEST_F(BackendsKilled, MariaDB)
                std::to_string(lKiller.RoundsThatKilled()) +
                " rounds, every 5 s of a 30 s \"mysql\" run (INSERT, SELECT, UPDATE)",
            "exit 0, \"match\", " + std::to_string(lMatched) +
-               " rows handed over = table growth, keys distinct, none given up, no UPDATE batch failed on a "
-               "leftover procedure, no password shown");
+               " rows handed over = table growth, keys distinct, UPDATE values in place, none lost, no UPDATE batch "
+               "failed on a leftover procedure, no password shown");
 }
 
 using ServerRestarted = SqlFaultTest;
@@ -105,10 +119,11 @@ TEST_F(ServerRestarted, Postgres)
     EXPECT_EQ(lRestart.mExitCode, 0) << "the restart failed: " << lRestart.Describe();
     const long long lMatched = ExpectMatchingRun();
     ExpectDistinctKeys();
+    ExpectUpdateValues();
     ExpectNoPasswordShown(SqlFaults::PasswordOf(mConnection));
     Report("pg_ctl restart -m fast of the server 5 s into a 12 s \"paraccel\" run (INSERT, SELECT, UPDATE, COPY)",
            "exit 0, \"match\", " + std::to_string(lMatched) +
-               " rows handed over = table growth, keys distinct, no password shown");
+               " rows handed over = table growth, keys distinct, UPDATE values in place, no password shown");
 }
 
 using ServerDownPastRetries = SqlFaultTest;
@@ -163,6 +178,241 @@ TEST_F(ServerDownPastRetries, Postgres)
         "exit 0 within the bound, " + std::to_string(*lGivenUp) + " of " + std::to_string(*lSent) +
             " rows reported as given up with their statement or table, the rest arrived, \"not match\", no "
             "password shown");
+}
+
+// A short run through a proxy whose rules swallow the answers of chosen
+// statements (after the server did their work) and cut their connections:
+// every row handed over must arrive exactly once, and every rule must have
+// cut. The run writes into the table without a key only, where a row
+// written twice shows as one more row.
+class LostAnswer : public SqlFaultTest
+{
+protected:
+    void RunThroughProxy(bool iIsPostgres, const std::string& irDBType, const std::string& irSQLTypes,
+                         const std::string& irWhat, const std::vector<std::string>& irRules)
+    {
+        if (!SqlFaults::HasNode()) GTEST_SKIP() << "Node.js is not installed (scripts/install-deps.sh node)";
+        if (!StartOnTestServer(iIsPostgres)) GTEST_SKIP() << mSkipReason;
+        const std::string lConnection = Servers().at(iIsPostgres ? "KESTRUM_PG_ODBC" : "KESTRUM_MARIADB_ODBC");
+        const int lServerPort =
+            std::atoi(Servers().at(iIsPostgres ? "KESTRUM_PG_PORT" : "KESTRUM_MARIADB_PORT").c_str());
+        SqlFaults::CutProxy lProxy(mProxyFolder, iIsPostgres, lServerPort, irRules);
+        ASSERT_NE(lProxy.Port(), 0) << "the proxy did not start";
+        mOnlyTheTableWithoutKey = true;
+        WriteConfig(irDBType, TestSupport::WithAttribute(lConnection, "Port", std::to_string(lProxy.Port())), 0,
+                    irSQLTypes, 30);
+        RunKestrum(120);
+        lProxy.Stop();
+        const long long lMatched = ExpectMatchingRun();
+        EXPECT_EQ(lProxy.Cuts(), static_cast<int>(irRules.size())) << "connections the proxy cut\n" << lProxy.Log();
+        ExpectNoPasswordShown(SqlFaults::PasswordOf(lConnection));
+        Report(irWhat, "exit 0, \"match\", " + std::to_string(lMatched) +
+                           " rows handed over = table growth, none lost, " + std::to_string(lProxy.Cuts()) +
+                           " answers swallowed");
+    }
+
+    TestSupport::TemporaryFolder mProxyFolder;
+};
+
+// "paraccel": the INSERT and COPY texts end their own transaction; after a
+// lost answer txid_status on a new connection tells whether it committed.
+TEST_F(LostAnswer, PostgresParAccelInsert)
+{
+    RunThroughProxy(true, "paraccel", "1,0,0,0", "the answer of a committed INSERT lost, \"paraccel\"", {"^INSERT@2"});
+}
+
+TEST_F(LostAnswer, PostgresParAccelCopy)
+{
+    RunThroughProxy(true, "paraccel", "0,0,0,1", "the answer of a committed COPY lost, \"paraccel\"", {"^copy @2"});
+}
+
+TEST_F(LostAnswer, PostgresParAccelTwice)
+{
+    RunThroughProxy(true, "paraccel", "1,0,0,0",
+                    "the answer of a committed INSERT lost, then the answer of the question after it, \"paraccel\"",
+                    {"^INSERT@2", "txid_status"});
+}
+
+// "other": every write is a transaction of its own, committed by the
+// driver's COMMIT (the driver may put a savepoint before a statement).
+TEST_F(LostAnswer, PostgresOtherCommit)
+{
+    RunThroughProxy(true, "postgresql", "1,0,0,0", "the answer of the COMMIT of an INSERT lost, \"other\"",
+                    {"^COMMIT$@2"});
+}
+
+TEST_F(LostAnswer, PostgresOtherCopy)
+{
+    RunThroughProxy(true, "postgresql", "0,0,0,1",
+                    "the answer of a COPY lost, then that of the COMMIT of a COPY, \"other\"",
+                    {"(^|;)copy @2", "^COMMIT$"});
+}
+
+TEST_F(LostAnswer, PostgresOtherTwice)
+{
+    RunThroughProxy(true, "postgresql", "1,0,0,0",
+                    "the answer of the COMMIT of an INSERT lost, then the answer of the question after it, \"other\"",
+                    {"^COMMIT$@2", "txid_status"});
+}
+
+// "mysql": every multi-row INSERT is an XA transaction.
+TEST_F(LostAnswer, MariaDBPrepare)
+{
+    RunThroughProxy(false, "mysql", "1,0,0,0", "the answer of an INSERT with its XA PREPARE lost, \"mysql\"",
+                    {"XA PREPARE@2"});
+}
+
+TEST_F(LostAnswer, MariaDBCommit)
+{
+    RunThroughProxy(false, "mysql", "1,0,0,0", "the answer of an XA COMMIT lost, \"mysql\"", {"^XA COMMIT@2"});
+}
+
+TEST_F(LostAnswer, MariaDBPrepareThenTheResolvingCommit)
+{
+    RunThroughProxy(false, "mysql", "1,0,0,0",
+                    "the answer of an XA PREPARE lost, then that of the XA COMMIT that resolved it, \"mysql\"",
+                    {"XA PREPARE ('[^']*')@2", "^XA COMMIT {1}"});
+}
+
+// A server whose processes are all stopped (SIGSTOP) keeps its connections
+// open and answers nothing. A request without an answer past its time limit
+// has its connection cut, and the login time-out bounds the new connections
+// the retries make: a write ends in bounded time with its rows reported as
+// not written; a server that is continued within the retries gets its rows
+// exactly once. The limits (300 s and 10 s in the program) are 2 s here,
+// and the pauses of the retries are not waited for.
+class ServerFrozen : public SqlFaultTest
+{
+protected:
+    // iCount rows (id, qty, small, price, note) of negative numbers from -iFirst down.
+    static ZBase::SmartPtrI<ZDb::Table> Rows(int iFirst, int iCount)
+    {
+        ZBase::StrongPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>> lFactoryPtr(ZDb::CreateTableFactory());
+        for (const wchar_t* lpcName : {L"id", L"qty", L"small", L"price", L"note"})
+            lFactoryPtr->AddColumn(ZDataType::Variant::DT_WSTRING, 0, 0, lpcName, 1);
+        lFactoryPtr->Allocate(static_cast<std::uint32_t>(iCount), 0, 0);
+        for (int lRow = 0; lRow < iCount; ++lRow)
+        {
+            const std::string lValue = std::to_string(-(iFirst + lRow));
+            for (std::uint32_t lColumn = 0; lColumn < 5; ++lColumn)
+                ZDb::FillCellData(lFactoryPtr.Get(), lColumn, static_cast<std::uint32_t>(lRow),
+                                  ZBase::UTF8ToUTF16<ZBase::SQLWString>(lColumn == 2 ? "1" : lValue),
+                                  ZDataType::Variant::DT_WSTRING);
+        }
+        return ZBase::SmartPtrI<ZDb::Table>(lFactoryPtr->CreateTable());
+    }
+    std::wstring InsertText() const
+    {
+        return ZBase::UTF8ToWideChar("INSERT INTO " + mTables[0] + " (id,qty,small,price,note) Values(?,?,?,?,?)")
+            .str();
+    }
+
+    void SetUp() override
+    {
+        SqlFaultTest::SetUp();
+        ZDb::SetTimeLimitsForTests(2, 2);
+    }
+    void TearDown() override
+    {
+        ZSQLTEST::ODBCWrapper::SetRetryPause(nullptr);
+        SqlFaultTest::TearDown();  // continues the server before the pool's connections go
+        TestSupport::DiscardConnectionPool();
+        ZDb::SetTimeLimitsForTests(0, 0);
+    }
+
+    // One INSERT of 100 rows on the pool.
+    void InsertHundredRows()
+    {
+        ZSQLTEST::ODBCWrapper::SetInsertBatchSize(1);
+        ZBase::SmartPtrI<ZDb::Table> lRowsPtr = Rows(100000, 100);
+        ZSQLTEST::ODBCWrapper::InsertWithBuffer(InsertText().c_str(), {true, true, true, true, false}, lRowsPtr, false);
+    }
+
+    static std::atomic<int> sPauses;
+    static std::function<void(int)> sOnPause;
+    static void CountPause(unsigned)
+    {
+        const int lPause = ++sPauses;
+        if (sOnPause) sOnPause(lPause);
+    }
+};
+std::atomic<int> ServerFrozen::sPauses{0};
+std::function<void(int)> ServerFrozen::sOnPause;
+
+TEST_F(ServerFrozen, ForGoodAWriteEndsAndReportsItsRowsAsNotWritten)
+{
+    if (!StartOnPrivatePostgres(36)) GTEST_SKIP() << mSkipReason;
+    sPauses = 0;
+    sOnPause = nullptr;
+    ZSQLTEST::ODBCWrapper::SetRetryPause(CountPause);
+    const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lBefore = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
+    ZSQLTEST::ODBCWrapper::InitConnectionPool(2, TestSupport::Sql(mConnection), ZDb::DBTypeParAccel);
+    FreezePrivatePostgres(true);
+    InsertHundredRows();
+    ZSQLTEST::ODBCWrapper::FinalFlush();
+    const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lAfter = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
+    EXPECT_EQ(lAfter.InsertedAndCopied() - lBefore.InsertedAndCopied(), 100u);
+    EXPECT_EQ(sPauses.load(), ZSQLTEST::ODBCWrapper::kRetryAttempts);
+    FreezePrivatePostgres(false);
+    EXPECT_EQ(Admin().Count(mTables[0]), 2) << "rows were written";
+    Report("every process of PostgreSQL stopped for good before a \"paraccel\" INSERT of 100 rows",
+           "the write ended after its 5 attempts (answer and login limits of 2 s), its 100 rows reported as not "
+           "written, none in the table");
+}
+
+TEST_F(ServerFrozen, PastTheAnswerLimitThenContinuedTheRowsArriveOnce)
+{
+    if (!StartOnPrivatePostgres(36)) GTEST_SKIP() << mSkipReason;
+    sPauses = 0;
+    // Continued during the second pause: the third attempt finds it answering.
+    sOnPause = [this](int iPause)
+    {
+        if (iPause == 2) FreezePrivatePostgres(false);
+    };
+    ZSQLTEST::ODBCWrapper::SetRetryPause(CountPause);
+    const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lBefore = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
+    ZSQLTEST::ODBCWrapper::InitConnectionPool(2, TestSupport::Sql(mConnection), ZDb::DBTypeParAccel);
+    {
+        // The first write opens the connection's known transaction.
+        ZSQLTEST::ODBCWrapper::SetInsertBatchSize(1);
+        ZBase::SmartPtrI<ZDb::Table> lRowPtr = Rows(1000, 1);
+        ZSQLTEST::ODBCWrapper::InsertWithBuffer(InsertText().c_str(), {true, true, true, true, false}, lRowPtr, false);
+    }
+    FreezePrivatePostgres(true);
+    InsertHundredRows();
+    ZSQLTEST::ODBCWrapper::FinalFlush();
+    EXPECT_GE(sPauses.load(), 2);
+    EXPECT_EQ(ZSQLTEST::ODBCWrapper::GetRowsNotWritten().InsertedAndCopied(), lBefore.InsertedAndCopied());
+    EXPECT_EQ(Admin().Count(mTables[0]), 2 + 1 + 100) << "the rows arrived once";
+    Report(
+        "every process of PostgreSQL stopped past the answer limit of a \"paraccel\" INSERT of 100 rows, "
+        "continued two attempts later",
+        "the write went on after the server came back; its 100 rows arrived once, none reported as lost");
+}
+
+TEST_F(ServerFrozen, ForAWhileTheRunWaitsAndMatches)
+{
+    ZDb::SetTimeLimitsForTests(0, 0);  // the program's own limits
+    if (!StartOnPrivatePostgres(44)) GTEST_SKIP() << mSkipReason;
+    WriteConfig("paraccel", mConnection, 6, "2,1,1,1");
+    std::thread lInjector(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            FreezePrivatePostgres(true);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            FreezePrivatePostgres(false);
+        });
+    RunKestrum(150);
+    lInjector.join();
+    const long long lMatched = ExpectMatchingRun();
+    ExpectDistinctKeys();
+    ExpectUpdateValues();
+    ExpectNoPasswordShown(SqlFaults::PasswordOf(mConnection));
+    Report(
+        "every process of PostgreSQL stopped for 5 s, 2 s into a 6 s \"paraccel\" run (INSERT, SELECT, UPDATE, COPY)",
+        "exit 0, \"match\", " + std::to_string(lMatched) +
+            " rows handed over = table growth, keys distinct, UPDATE values in place, none lost");
 }
 
 // Under a sanitizer: a clean run, and the run whose sessions are killed.
