@@ -82,6 +82,7 @@ void BufferOrWrite(const Buffer_t<Entry>& irBuffer, const std::wstring& irKey, c
         case Gathered::Taken:
             break;
     }
+    RowsBeingWritten lBeingWritten(BufferRows<Entry>::Count(lBatch));
     ODBCWrapper* lpConn = ODBCWrapper::CheckOutConnection();
     WriteProgress_t lProgress;
     const bool lWritten =

@@ -5,6 +5,7 @@
 
 #include "codefromybimport/endprocess.h"
 #include "codefromybimport/odbcwrapper_poolstate.h"
+#include "codefromybimport/odbcwrapper_rowsnotwritten.h"
 #include "codefromybimport/ybexception.h"
 #include "sqltest/identifierquote.h"
 #include "sqltest/modulemain.h"
@@ -14,22 +15,25 @@ namespace ZSQLTEST
 {
 namespace
 {
+// Called without gPoolLock: the report of the rows not written takes the
+// buffer locks.
 [[noreturn]] void EndWithoutConnection()
 {
     YB_LOG_STRING(mYbImportDatabaseInfoRouter,
                   L"No connection to the OLTP system can be established. Have to shutdown crawler immediately.");
+    ReportRowsLeftAtAnEnd();
     EndProcess(1);
 }
 
 // Under gPoolLock: when no wrapper exists any more (every holder lost its
-// own), makes the pool anew and gives the semaphore a unit per wrapper;
-// ends the process when none can be made.
-void RecreateWhenEmpty()
+// own), makes the pool anew and gives the semaphore a unit per wrapper.
+// False when none could be made.
+bool RecreateWhenEmpty()
 {
-    if (!gFreeConnectionPool.empty() || !gCheckedOutConnectionPool.empty()) return;
+    if (!gFreeConnectionPool.empty() || !gCheckedOutConnectionPool.empty()) return true;
     ODBCWrapper::CreateConnections(gPoolSize, gConnectionString, gDBType);
     for (std::size_t i = 0; i < gFreeConnectionPool.size(); ++i) gPoolSemaphore->ReleaseResource();
-    if (gFreeConnectionPool.empty()) EndWithoutConnection();
+    return !gFreeConnectionPool.empty();
 }
 }  // namespace
 
@@ -71,10 +75,12 @@ ODBCWrapper* ODBCWrapper::CheckOutConnection()
     for (;;)
     {
         ZSynch::Semaphore::SmartLock lSemLokc(*gPoolSemaphore);
+        bool lAny;
         {
             ZSynch::CriticalSection::SmartLock lLock(*gPoolLock);
-            RecreateWhenEmpty();
+            lAny = RecreateWhenEmpty();
         }
+        if (!lAny) EndWithoutConnection();
         // A timed wait: the lists are looked at again when no unit comes.
         if (!lSemLokc.WaitForResource(gPoolRecheckMilliseconds)) continue;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codefromybimport/odbcwrapper.h"
+#include "codefromybimport/odbcwrapper_bufferstate.h"
 #include "codefromybimport/odbcwrapper_retry.h"
 #include "sqltest/modulemain.h"
 
@@ -20,6 +21,7 @@ std::atomic<std::uint64_t> gGivenUp{0};
 std::atomic<std::uint64_t> gRefused{0};
 std::atomic<std::uint64_t> gOutcomeUnknown{0};
 std::atomic<std::uint64_t> gUpdated{0};
+std::atomic<std::uint64_t> gRowsBeingWritten{0};
 
 bool IsUpdateText(const std::wstring& irSQL)
 {
@@ -118,6 +120,43 @@ void PrintWrittenAfterAll(std::uint64_t iRowCount, const std::wstring& irWhat, b
                        L"%1 rows of the statement %2 whose answer was lost were written after all.", iRowCount, irWhat);
 }
 }  // namespace
+
+RowsBeingWritten::RowsBeingWritten(std::uint64_t iRowCount) : mRowCount(iRowCount)
+{
+    gRowsBeingWritten += mRowCount;
+}
+
+RowsBeingWritten::~RowsBeingWritten()
+{
+    gRowsBeingWritten -= mRowCount;
+}
+
+void ReportRowsLeftAtAnEnd()
+{
+    std::uint64_t lBuffered = 0;
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*gInsertionBufferLock);
+        for (const auto& lEntry : gInsertionBuffer)
+            if (!lEntry.second.IsNull()) lBuffered += lEntry.second->GetRowCount();
+    }
+    {
+        ZSynch::CriticalSection::SmartLock lLock(*gCopyBufferLock);
+        for (const auto& lEntry : gCopyBuffer)
+            for (const ZBase::SmartPtrI<ZDb::Table>& lTablePtr : lEntry.second)
+                if (!lTablePtr.IsNull()) lBuffered += lTablePtr->GetRowCount();
+    }
+    const ODBCWrapper::RowsNotWritten_t lRows = ODBCWrapper::GetRowsNotWritten();
+    const std::uint64_t lReported = lRows.InsertedAndCopied() + lRows.mUpdated;
+    const std::uint64_t lBeingWritten = gRowsBeingWritten.load();
+    std::wcout << L"Rows not written as the run ends without a connection: " << lReported
+               << L" reported as not written, " << lBuffered << L" still buffered, " << lBeingWritten
+               << L" in writes that had not ended." << std::endl;
+    const auto lAsInt = [](std::uint64_t iCount) { return static_cast<std::int64_t>(iCount); };
+    YB_LOG_MESSAGE(mYbImportErrorRouter,
+                   L"Rows not written as the run ends without a connection: %1 reported as not written, %2 still "
+                   L"buffered, %3 in writes that had not ended.",
+                   lAsInt(lReported), lAsInt(lBuffered), lAsInt(lBeingWritten));
+}
 
 void KeepOpenQuestion(const OutcomeQuestion& irQuestion, std::uint64_t iRowCount, const std::wstring& irWhat,
                       bool iIsTable)

@@ -30,6 +30,25 @@ void ReportRowsNotWritten(RowLoss iLoss, std::uint64_t iRowCount, const std::wst
 // by then). Any thread keeps; the SQL run's thread settles.
 void KeepOpenQuestion(const OutcomeQuestion& irQuestion, std::uint64_t iRowCount, const std::wstring& irWhat,
                       bool iIsTable);
+// The rows of the writes that have begun and not ended; any thread that
+// writes a buffer's entry adds them for the time of the write.
+class RowsBeingWritten
+{
+public:
+    explicit RowsBeingWritten(std::uint64_t iRowCount);
+    ~RowsBeingWritten();
+    RowsBeingWritten(const RowsBeingWritten&) = delete;
+    RowsBeingWritten& operator=(const RowsBeingWritten&) = delete;
+
+private:
+    const std::uint64_t mRowCount;
+};
+
+// When the process ends without a connection before the run's end: the
+// rows not written so far, those still buffered and those being written,
+// on the console and in the log. Takes the buffer locks.
+void ReportRowsLeftAtAnEnd();
+
 // Asks every kept question on a new connection with the pool's settings:
 // rows written after all are reported as such, the others as given up or of
 // an unknown outcome. Without a connection they all stay unknown.

@@ -157,27 +157,35 @@ TEST_F(ServerDownPastRetries, Postgres)
     EXPECT_EQ(lStart.mExitCode, 0) << "starting the server failed: " << lStart.Describe();
     SCOPED_TRACE(mResult.Describe().substr(0, 20000));
     ASSERT_EQ(mResult.mExitCode, 0);
-    const std::optional<long long> lGivenUp =
+    const std::optional<long long> lNotWritten =
         TestSupport::NumberAfter(mResult.mStdout, "Inserted and copied rows not written: ");
     const std::optional<long long> lSent = TestSupport::NumberAfter(mResult.mStdout, "Total Insert and copy rows: ");
     const long long lAfter = TotalRows();
-    ASSERT_TRUE(lGivenUp && lSent);
-    EXPECT_GT(*lGivenUp, 0) << "no rows reported as given up";
-    EXPECT_EQ(Verdict(), "not match");
-    EXPECT_NE(mResult.mStdout.find("Some of the Insert or copy Statements failed"), std::string::npos)
-        << "no failure line";
-    // Every row handed over either arrived or was reported as given up.
-    EXPECT_EQ(*lSent - (lAfter - mRowsBefore), *lGivenUp) << "rows handed over, arrived and given up";
-    std::string lLog = mResult.mLog;
-    for (char& lrChar : lLog) lrChar = static_cast<char>(std::tolower(static_cast<unsigned char>(lrChar)));
-    EXPECT_NE(lLog.find("given up"), std::string::npos) << "the rows given up are not in kestrum.log";
+    ASSERT_TRUE(lNotWritten && lSent);
+    EXPECT_NE(mResult.mLog.find("Database connection error: "), std::string::npos) << "no write met the stopped server";
+    // Every row handed over either arrived or was reported as not written.
+    // Writes whose answer the stop swallowed are asked about once the
+    // server is back: whether any rows are lost depends on where the stop
+    // met them, and the verdict says which.
+    EXPECT_EQ(*lSent - (lAfter - mRowsBefore), *lNotWritten) << "rows handed over, arrived and reported as not written";
+    EXPECT_EQ(Verdict(), *lNotWritten > 0 ? "not match" : "match");
+    if (*lNotWritten > 0)
+    {
+        EXPECT_NE(mResult.mStdout.find("Some of the Insert or copy Statements failed"), std::string::npos)
+            << "no failure line";
+        EXPECT_TRUE(mResult.mLog.find("Gave up ") != std::string::npos ||
+                    mResult.mLog.find("are counted as not written") != std::string::npos)
+            << "the rows not written are not in kestrum.log";
+    }
     ExpectNoPasswordShown(SqlFaults::PasswordOf(mConnection));
+    const int lWrittenAfterAll = TestSupport::CountOccurrences(mResult.mStdout, " were written after all.");
     Report(
         "PostgreSQL stopped for 44 s (past the 5 attempts, 10 s apart, of the writes it met) during a "
         "\"paraccel\" run (INSERT, COPY)",
-        "exit 0 within the bound, " + std::to_string(*lGivenUp) + " of " + std::to_string(*lSent) +
-            " rows reported as given up with their statement or table, the rest arrived, \"not match\", no "
-            "password shown");
+        "exit 0 within the bound, " + std::to_string(*lNotWritten) + " of " + std::to_string(*lSent) +
+            " rows reported as not written with their statement or table, the rest arrived (" +
+            std::to_string(lWrittenAfterAll) + " writes whose answer was lost found written after all), \"" +
+            Verdict() + "\", no password shown");
 }
 
 // A short run through a proxy whose rules swallow the answers of chosen
