@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +11,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "zdb/odbchandles.h"
 
@@ -33,25 +34,24 @@ std::mutex& ConnectMutex()
     return sMutex;
 }
 
-// The stream sockets of this process that are connected to a peer.
-std::set<int> ConnectedSockets()
+// The sockets of this process: descriptor and the socket's inode, read from
+// the links of /proc/self/fd (nothing touches the descriptors themselves,
+// which other threads may close meanwhile). A descriptor number reused for
+// another socket has another inode.
+std::set<std::pair<int, std::string>> Sockets()
 {
-    std::set<int> lSockets;
+    std::set<std::pair<int, std::string>> lSockets;
     DIR* lpFolder = ::opendir("/proc/self/fd");
     if (!lpFolder) return lSockets;
     while (dirent* lpEntry = ::readdir(lpFolder))
     {
-        const int lFd = std::atoi(lpEntry->d_name);
-        if (lFd <= 2 || lFd == ::dirfd(lpFolder)) continue;
-        struct stat lStat;
-        if (::fstat(lFd, &lStat) != 0 || !S_ISSOCK(lStat.st_mode)) continue;
-        int lType = 0;
-        socklen_t lLength = sizeof lType;
-        sockaddr_storage lPeer;
-        socklen_t lPeerLength = sizeof lPeer;
-        if (::getsockopt(lFd, SOL_SOCKET, SO_TYPE, &lType, &lLength) == 0 && lType == SOCK_STREAM &&
-            ::getpeername(lFd, reinterpret_cast<sockaddr*>(&lPeer), &lPeerLength) == 0)
-            lSockets.insert(lFd);
+        if (lpEntry->d_name[0] < '0' || lpEntry->d_name[0] > '9') continue;
+        char lTarget[64];
+        const std::string lPath = std::string("/proc/self/fd/") + lpEntry->d_name;
+        const ssize_t lLength = ::readlink(lPath.c_str(), lTarget, sizeof lTarget - 1);
+        if (lLength <= 0) continue;
+        const std::string lLink(lTarget, static_cast<std::size_t>(lLength));
+        if (lLink.rfind("socket:", 0) == 0) lSockets.emplace(std::atoi(lpEntry->d_name), lLink);
     }
     ::closedir(lpFolder);
     return lSockets;
@@ -134,15 +134,15 @@ private:
 int ConnectAndFindSocket(const std::function<bool()>& irConnect, bool& orConnected)
 {
     std::lock_guard<std::mutex> lLock(ConnectMutex());
-    const std::set<int> lBefore = ConnectedSockets();
+    const std::set<std::pair<int, std::string>> lBefore = Sockets();
     orConnected = irConnect();
     if (!orConnected) return -1;
     int lNew = -1;
-    for (int lFd : ConnectedSockets())
+    for (const std::pair<int, std::string>& lSocket : Sockets())
     {
-        if (lBefore.count(lFd)) continue;
+        if (lBefore.count(lSocket)) continue;
         if (lNew != -1) return -1;  // more than one: none is known for sure
-        lNew = lFd;
+        lNew = lSocket.first;
     }
     return lNew;
 }

@@ -17,8 +17,8 @@ namespace ZDb
 class ConnectionCore;
 
 // Runs irConnect (which opens the driver's connection) with no other
-// connect of the process at the same time, and gives the one socket it
-// opened; -1 when it opened none or more than one.
+// connect of the process at the same time, and gives the one socket that
+// appeared meanwhile; -1 when none or more than one did.
 int ConnectAndFindSocket(const std::function<bool()>& irConnect, bool& orConnected);
 
 // While it lives, the connection waits for an answer.
