@@ -359,4 +359,10 @@ ratio "$K_PG_COPY" "$PB_PG_COPY" rate ">= 0.8"
 ratio "$K_MY_INSERT" "$X_MY_INSERT" rate ">= 0.9"
 ratio "$K_MY_INSERT" "$X_MY_INSERT" cpu "<= 2"
 echo
+echo "every round (rows/s; CPU µs/row), in the order run:"
+for name in "$K_PG_INSERT" "$L_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
+    "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
+    printf '  %-50s %s; %s\n' "$name" "${rates[$name]% }" "${cpus[$name]% }"
+done
+echo
 echo "kestrum's peak resident memory (largest of its runs): $(maximum "${rsss[$K_PG_INSERT]} ${rsss[$K_PG_COPY]} ${rsss[$K_MY_INSERT]}" | awk '{ printf "%.0f MiB", $1 / 1024 }')"
