@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -200,13 +201,24 @@ void SqlFaultTest::FreezePrivatePostgres(bool iFrozen)
     int lPostmaster = 0;
     lPidFile >> lPostmaster;
     ASSERT_GT(lPostmaster, 0) << "no postmaster.pid";
+    // The postmaster first: stopped, it starts no child while the others
+    // are looked for.
+    if (iFrozen) ::kill(lPostmaster, SIGSTOP);
     std::vector<int> lPids{lPostmaster};
     for (const auto& lEntry : std::filesystem::directory_iterator("/proc"))
     {
         const std::string lName = lEntry.path().filename().string();
         if (lName.find_first_not_of("0123456789") != std::string::npos) continue;
         // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks.
-        const std::string lStat = TestSupport::ReadWholeFile(lEntry.path().string() + "/stat");
+        std::string lStat;
+        try
+        {
+            lStat = TestSupport::ReadWholeFile(lEntry.path().string() + "/stat");
+        }
+        catch (const std::exception&)
+        {
+            continue;  // the process ended while the folder was read
+        }
         const std::size_t lNameEnd = lStat.rfind(')');
         if (lNameEnd == std::string::npos) continue;
         std::istringstream lFields(lStat.substr(lNameEnd + 1));
