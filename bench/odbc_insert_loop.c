@@ -5,8 +5,9 @@
  *   odbc_insert_loop CONNECTION THREADS SECONDS SQLFILE
  * SQLFILE holds one text per line (ASCII), sent in order on every pass;
  * %XID% in a text stands for a transaction name of its own for each thread
- * and pass. Prints "passes N" and "cpu_seconds S" (user + system of this
- * process). */
+ * and pass. A text of several statements has its results passed one after
+ * the other, and the rows of a query among them are read. Prints "passes N"
+ * and "cpu_seconds S" (user + system of this process). */
 #include <pthread.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -119,6 +120,19 @@ static void split_texts(char* file)
     }
 }
 
+/* The rows of the statement's current result, each cell read as text. */
+static void read_rows(SQLHSTMT statement)
+{
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || columns == 0) return;
+    SQLWCHAR cell[64];
+    SQLLEN length = 0;
+    while (SQL_SUCCEEDED(SQLFetch(statement)))
+        for (SQLUSMALLINT column = 1; column <= (SQLUSMALLINT)columns; ++column)
+            if (!SQL_SUCCEEDED(SQLGetData(statement, column, SQL_C_WCHAR, cell, sizeof cell, &length)))
+                die_odbc("SQLGetData", SQL_HANDLE_STMT, statement);
+}
+
 struct worker
 {
     pthread_t thread;
@@ -144,11 +158,13 @@ static void* run(void* argument)
             SQLWCHAR* text = gWideTexts[i] ? gWideTexts[i] : with_xid(gTexts[i], xid, &buffer, &capacity);
             SQLRETURN rc = SQLExecDirectW(statement, text, SQL_NTS);
             if (!SQL_SUCCEEDED(rc)) die_odbc("SQLExecDirectW", SQL_HANDLE_STMT, statement);
-            /* A text of several statements: the results of the later ones. */
+            /* A text of several statements: the results of the later ones,
+             * and the rows of a query among them read as a client that uses
+             * them would. */
             if (gSeveral[i])
             {
-                while (SQL_SUCCEEDED(SQLMoreResults(statement)))
-                    ;
+                do read_rows(statement);
+                while (SQL_SUCCEEDED(SQLMoreResults(statement)));
                 SQLFreeStmt(statement, SQL_CLOSE);
             }
         }

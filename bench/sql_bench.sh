@@ -7,8 +7,11 @@
 #     rows as SQL text), SQLTypes 1,0,0,0, 100 rows per item,
 #     InsertBatchSize 1000, 4 writers;
 #   - the bare ODBC loop (bench/odbc_insert_loop.c): 8 connections through
-#     the same driver, each sending one 100-row INSERT text of kestrum's form
-#     with SQLExecDirectW;
+#     the same driver with kestrum's connection settings, each sending one
+#     100-row INSERT text of kestrum's form with SQLExecDirectW; and the loop
+#     sending kestrum's whole write text, the INSERT with the tail that
+#     commits and opens the next transaction whose id it reads (without it
+#     a lost answer could not be settled);
 #   - pgbench, simple protocol (SQL text), and sysbench bulk_insert;
 #   - kestrum with COPY items only (SQLTypes 0,0,0,1, CopyBatch 10000),
 #     against psql's server-side COPY FROM a file of 100,000 rows of the
@@ -24,11 +27,15 @@
 # Every tool runs for LEAD + SECONDS + TAIL seconds and is measured over
 # the same window of SECONDS seconds that starts LEAD seconds after its
 # start, so that neither start-up (connections, catalog) nor the end (the
-# readers draining the queue, the final flush, the row counts) counts: rows
-# are the server's count of inserted rows (PostgreSQL: n_tup_ins of
-# pg_stat_user_tables, which every backend reports about once a second;
-# MariaDB: Handler_write, the rows handed to the storage engine), client CPU the user + system time of the
-# client process over the window (/proc). kestrum's peak resident memory is
+# readers draining the queue, the final flush, the row counts) counts.
+# Rows: on PostgreSQL the rows of the tool's tables counted at both ends of
+# the window, each count timed by its own snapshot (the server's statistics
+# would not do: a backend reports them only when it is idle outside a
+# transaction, and a "paraccel" session of kestrum waits inside one between
+# its writes); on MariaDB Handler_write, the rows handed to the storage
+# engine, which the server sums over its live sessions whatever their
+# transactions do. Client CPU is the user + system time of the client
+# process over the window (/proc). kestrum's peak resident memory is
 # that of the whole run. Prints rows per second, client CPU per row and the
 # ratios that matter, as medians of ROUNDS interleaved rounds, with the
 # machine's load average before and after.
@@ -71,6 +78,9 @@ readonly COPY_BATCH=10000
 # The MariaDB driver runs a text of several statements only with this flag,
 # which kestrum sets on its own connections.
 my_loop_connection="$KESTRUM_MARIADB_ODBC;OPTION=67108864"
+# What kestrum adds to a "paraccel" connection string, without which the
+# driver would wrap each statement of an open transaction in a savepoint.
+pg_loop_connection="$KESTRUM_PG_ODBC;Protocol=7.4-1"
 
 export PGPASSWORD=$KESTRUM_TEST_PASSWORD
 pg() { psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum "$@"; }
@@ -111,6 +121,8 @@ insert_text() {
     printf '\n'
 }
 insert_text 'INSERT ' '"' "$pg_peer" >"$work/pg_insert100.sql"
+printf '%s; COMMIT; BEGIN ISOLATION LEVEL READ COMMITTED; SELECT txid_current()\n' \
+    "$(cat "$work/pg_insert100.sql")" >"$work/pg_insert100_tail.sql"
 insert_text 'INSERT IGNORE ' '`' "$my_peer" >"$work/my_insert100.sql"
 {
     echo 'XA START %XID%'
@@ -126,12 +138,27 @@ for file_rows in "$copy_file 100000" "$batch_file $COPY_BATCH"; do
                                   from generate_series(1, $count) i) to '$file' delimiter '|'" >/dev/null
 done
 
-# Rows the server has inserted so far, all tables of the database.
-pg_inserted() {
-    pg -At -c "select coalesce(sum(n_tup_ins), 0) from pg_stat_user_tables"
+# The counters of the windows: each prints the moment it stands for
+# (seconds since the epoch) and the rows so far.
+# pg_rows TABLE...: the rows committed in the tables, and the moment the
+# count's snapshot was taken (the statement's start, just before it).
+pg_rows() {
+    local table sum=""
+    for table in "$@"; do sum+="${sum:+ + }(select count(*) from $table)"; done
+    $KESTRUM_PG_ADMIN -At -F ' ' -c "select extract(epoch from statement_timestamp()), $sum"
 }
-my_inserted() {
-    $KESTRUM_MARIADB_ADMIN -N -B -e "show global status like 'Handler_write'" | awk '{ print $2 }'
+# my_rows: the rows the server has handed to its storage engine so far.
+my_rows() {
+    local moment
+    moment=$(now)
+    echo "$moment $($KESTRUM_MARIADB_ADMIN -N -B -e "show global status like 'Handler_write'" | awk '{ print $2 }')"
+}
+# rows_of SERVER TABLE...: the counter of the server, for the tool's
+# tables (MariaDB's counts them all).
+rows_of() {
+    local server=$1
+    shift
+    if [[ $server == pg ]]; then pg_rows "$@"; else my_rows; fi
 }
 # CPU seconds (user + system) of a process and its threads so far.
 cpu_of() {
@@ -140,15 +167,18 @@ cpu_of() {
 }
 now() { date +%s.%N; }
 
-# window SERVER PID: waits LEAD seconds from the start, then measures
-# SECONDS seconds; sets rows, rate and cpu (client CPU seconds in the
-# window; the process PID, 0 for none).
+# window PID COUNTER...: waits LEAD seconds from the start, then measures
+# SECONDS seconds with the counter command (pg_rows or my_rows and its
+# arguments); sets rows, rate and cpu (client CPU seconds in the window;
+# the process PID, 0 for none).
 window() {
-    local server=$1 pid=$2 t0 t1 r0 r1 c0 c1
+    local pid=$1 start t0 t1 r0 r1 c0 c1
+    shift
     sleep "$LEAD"
-    t0=$(now); r0=$("${server}_inserted"); c0=$(cpu_of "$pid")
-    sleep "$seconds"
-    t1=$(now); r1=$("${server}_inserted"); c1=$(cpu_of "$pid")
+    start=$(now)
+    c0=$(cpu_of "$pid"); read -r t0 r0 < <("$@")
+    sleep "$(awk -v s="$start" -v n="$(now)" -v w="$seconds" 'BEGIN { d = s + w - n; printf "%.3f", (d > 0 ? d : 0) }')"
+    c1=$(cpu_of "$pid"); read -r t1 r1 < <("$@")
     rows=$((r1 - r0))
     rate=$(awk -v r="$rows" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", r / (b - a) }')
     cpu=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.2f", b - a }')
@@ -192,17 +222,18 @@ CONFIG
     timer=$!
     started=("$timer")
     pid=$(child_of "$timer")
-    window "$server" "$pid"
+    window "$pid" rows_of "$server" "$table"
     finish "$timer" || { cat "$dir/out" >&2; die "kestrum failed"; }
     rss=$(tail -1 "$dir/time")
     grep -q 'mInsertRowCount = lTotalRowCount' "$dir/out" || { cat "$dir/out" >&2; die "kestrum: not all rows arrived"; }
 }
 
-# loop SERVER CONNECTION SQLFILE: the bare ODBC loop, 8 connections.
+# loop SERVER CONNECTION SQLFILE: the bare ODBC loop, 8 connections,
+# writing into the peer table.
 loop_run() {
     "$loop" "$2" "$READERS" "$total" "$3" >"$work/loop.out" &
     started=("$!")
-    window "$1" "$!"
+    window "$!" rows_of "$1" "$pg_peer"
     finish "${started[@]}" || { cat "$work/loop.out" >&2; die "the ODBC loop failed"; }
 }
 
@@ -210,11 +241,12 @@ pgbench_run() {
     pgbench -n -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -c 8 -j 8 -T "$total" -M simple \
         -f "$work/pg_insert100.sql" kestrum >"$work/pgbench.out" 2>&1 &
     started=("$!")
-    window pg "$!"
+    window "$!" pg_rows "$pg_peer"
     finish "${started[@]}" || { cat "$work/pgbench.out" >&2; die "pgbench failed"; }
 }
 
-# sysbench_run SERVER OPTIONS...: bulk_insert, 8 threads.
+# sysbench_run SERVER OPTIONS...: bulk_insert, 8 threads, each into a
+# table of its own.
 sysbench_run() {
     local server=$1
     shift
@@ -222,7 +254,7 @@ sysbench_run() {
     sysbench bulk_insert "$@" prepare >/dev/null
     sysbench bulk_insert "$@" --time="$total" run >"$work/sysbench.out" 2>&1 &
     started=("$!")
-    window "$server" "$!"
+    window "$!" rows_of "$server" sbtest{1..8}
     finish "${started[@]}" || { cat "$work/sysbench.out" >&2; die "sysbench failed"; }
     sysbench bulk_insert "$@" cleanup >/dev/null
 }
@@ -238,7 +270,7 @@ copy_run() {
         yes "$statement" | psql -X -q -h 127.0.0.1 -p "$KESTRUM_PG_PORT" -U kestrum -d kestrum >/dev/null 2>&1 &
         started+=("$!")
     done
-    window pg 0
+    window 0 pg_rows "$pg_peer"
     cpu=0
     sleep "$TAIL"
     kill "${started[@]}" 2>/dev/null || true
@@ -257,6 +289,7 @@ maximum() { tr ' ' '\n' <<<"$1" | grep . | sort -g | tail -1; }
 
 readonly K_PG_INSERT='PostgreSQL INSERT: kestrum "paraccel"'
 readonly L_PG_INSERT='PostgreSQL INSERT: bare ODBC loop'
+readonly T_PG_INSERT='PostgreSQL INSERT: bare ODBC loop, same commit tail'
 readonly B_PG_INSERT='PostgreSQL INSERT: pgbench simple'
 readonly S_PG_INSERT='PostgreSQL INSERT: sysbench bulk_insert'
 readonly K_PG_COPY='PostgreSQL COPY: kestrum'
@@ -275,8 +308,11 @@ for ((round = 1; round <= rounds; ++round)); do
     kestrum_run pg paraccel 1,0,0,0 "$KESTRUM_PG_ODBC" "$pg_table"
     record "$K_PG_INSERT" "$rss"
     pg -c "truncate $pg_peer" >/dev/null
-    loop_run pg "$KESTRUM_PG_ODBC" "$work/pg_insert100.sql"
+    loop_run pg "$pg_loop_connection" "$work/pg_insert100.sql"
     record "$L_PG_INSERT"
+    pg -c "truncate $pg_peer" >/dev/null
+    loop_run pg "$pg_loop_connection" "$work/pg_insert100_tail.sql"
+    record "$T_PG_INSERT"
     pg -c "truncate $pg_peer" >/dev/null
     pgbench_run
     record "$B_PG_INSERT"
@@ -315,10 +351,11 @@ row() { # NAME
     r=$(median "${rates[$1]}")
     c=$(median "${cpus[$1]}")
     m=$(maximum "${rsss[$1]}")
-    printf '| %-45s | %10s | %12s | %9s |\n' "$1" "$r" "$(awk -v c="$c" 'BEGIN { printf (c > 0 ? "%.2f" : "-"), c }')" \
+    printf '| %-51s | %10s | %12s | %9s |\n' "$1" "$r" "$(awk -v c="$c" 'BEGIN { printf (c > 0 ? "%.2f" : "-"), c }')" \
         "$( ((m > 0)) && awk -v k="$m" 'BEGIN { printf "%.0f", k / 1024 }' || echo -)"
 }
-# ratio NAME PEER KIND TARGET: KIND is rate or cpu; TARGET e.g. ">= 1.0".
+# ratio NAME PEER KIND TARGET: KIND is rate or cpu; TARGET e.g. ">= 1.0",
+# or "-" for none.
 ratio() {
     local a b value
     if [[ $3 == rate ]]; then
@@ -328,9 +365,9 @@ ratio() {
     fi
     value=$(awk -v a="$a" -v b="$b" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }')
     local verdict
-    verdict=$(awk -v v="$value" -v t="$4" 'BEGIN { split(t, p, " "); if (v == "-") print "-";
+    verdict=$(awk -v v="$value" -v t="$4" 'BEGIN { split(t, p, " "); if (v == "-" || t == "-") print "-";
         else if ((p[1] == ">=" && v + 0 >= p[2]) || (p[1] == "<=" && v + 0 <= p[2])) print "met"; else print "not met" }')
-    printf '| %-45s | %-45s | %-8s | %5s | %-7s | %-7s |\n' "$1" "$2" "$([[ $3 == rate ]] && echo rows/s || echo CPU/row)" \
+    printf '| %-51s | %-51s | %-8s | %5s | %-7s | %-7s |\n' "$1" "$2" "$([[ $3 == rate ]] && echo rows/s || echo CPU/row)" \
         "$value" "$4" "$verdict"
 }
 
@@ -338,15 +375,15 @@ echo
 echo "Medians of $rounds interleaved rounds, $seconds s windows; $READERS readers and $READERS connections;"
 echo "load average (1, 5, 15 min) before: $load_before, after: $load_after; $(nproc) processors."
 echo
-printf '| %-45s | %10s | %12s | %9s |\n' "workload" "rows/s" "CPU µs/row" "peak MiB"
-printf '|%s|%s|%s|%s|\n' "-----------------------------------------------" "------------" "--------------" "-----------"
-for name in "$K_PG_INSERT" "$L_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
+printf '| %-51s | %10s | %12s | %9s |\n' "workload" "rows/s" "CPU µs/row" "peak MiB"
+printf '|%s|%s|%s|%s|\n' "-----------------------------------------------------" "------------" "--------------" "-----------"
+for name in "$K_PG_INSERT" "$L_PG_INSERT" "$T_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
     "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
     row "$name"
 done
 echo
-printf '| %-45s | %-45s | %-8s | %5s | %-7s | %-7s |\n' "kestrum" "against" "measure" "ratio" "target" "verdict"
-printf '|%s|%s|%s|%s|%s|%s|\n' "-----------------------------------------------" "-----------------------------------------------" \
+printf '| %-51s | %-51s | %-8s | %5s | %-7s | %-7s |\n' "workload" "against" "measure" "ratio" "target" "verdict"
+printf '|%s|%s|%s|%s|%s|%s|\n' "-----------------------------------------------------" "-----------------------------------------------------" \
     "----------" "-------" "---------" "---------"
 ratio "$K_PG_INSERT" "$L_PG_INSERT" rate ">= 1.0"
 ratio "$K_PG_INSERT" "$L_PG_INSERT" cpu "<= 1.3"
@@ -355,14 +392,18 @@ ratio "$K_MY_INSERT" "$L_MY_INSERT" rate ">= 0.9"
 ratio "$K_MY_INSERT" "$L_MY_INSERT" cpu "<= 2"
 echo
 echo "against the same work done bare, where the gaps above come from (the targets repeated for reference):"
+ratio "$K_PG_INSERT" "$T_PG_INSERT" rate ">= 1.0"
+ratio "$K_PG_INSERT" "$T_PG_INSERT" cpu "<= 1.3"
+ratio "$T_PG_INSERT" "$L_PG_INSERT" rate "-"
+ratio "$T_PG_INSERT" "$L_PG_INSERT" cpu "-"
 ratio "$K_PG_COPY" "$PB_PG_COPY" rate ">= 0.8"
 ratio "$K_MY_INSERT" "$X_MY_INSERT" rate ">= 0.9"
 ratio "$K_MY_INSERT" "$X_MY_INSERT" cpu "<= 2"
 echo
 echo "every round (rows/s; CPU µs/row), in the order run:"
-for name in "$K_PG_INSERT" "$L_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
+for name in "$K_PG_INSERT" "$L_PG_INSERT" "$T_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
     "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
-    printf '  %-50s %s; %s\n' "$name" "${rates[$name]% }" "${cpus[$name]% }"
+    printf '  %-52s %s; %s\n' "$name" "${rates[$name]% }" "${cpus[$name]% }"
 done
 echo
 echo "kestrum's peak resident memory (largest of its runs): $(maximum "${rsss[$K_PG_INSERT]} ${rsss[$K_PG_COPY]} ${rsss[$K_MY_INSERT]}" | awk '{ printf "%.0f MiB", $1 / 1024 }')"
