@@ -57,10 +57,21 @@ std::set<std::pair<int, std::string>> Sockets()
     return lSockets;
 }
 
-// The connections that wait for an answer. Every thread that runs a
-// request adds and removes its own; the watcher thread reads. Guarded by
-// mMutex. Made once and never destroyed: the watcher may still run while
-// the process exits.
+// How often the watcher looks at the connections it knows; the limits are
+// whole seconds.
+constexpr std::chrono::milliseconds kLookEvery{200};
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The connections the watcher knows, each with the socket it had when it was
+// added. A connection is added by the thread that holds it, at its first
+// request on that socket, and removed by that thread before the socket is
+// closed or replaced; the watcher thread reads the list. Guarded by mMutex.
+// Made once and never destroyed: the watcher may still run while the
+// process exits.
 class Watcher
 {
 public:
@@ -70,7 +81,7 @@ public:
         return *spWatcher;
     }
 
-    long Add(int iSocket, int iSeconds)
+    void Add(AnswerSlot_t& irSlot, int iSocket)
     {
         std::lock_guard<std::mutex> lLock(mMutex);
         if (!mStarted)
@@ -78,47 +89,41 @@ public:
             std::thread([this] { Watch(); }).detach();
             mStarted = true;
         }
-        const long lId = ++mLastId;
-        mWaiting.emplace(lId, Waiting_t{iSocket, Clock::now() + std::chrono::seconds(iSeconds)});
-        mWake.notify_one();
-        return lId;
+        mKnown[&irSlot] = Known_t{iSocket, 0};
+        if (mKnown.size() == 1) mWake.notify_one();  // it waits without a time limit while it knows none
     }
 
-    void Remove(long iId)
+    void Remove(AnswerSlot_t& irSlot)
     {
         std::lock_guard<std::mutex> lLock(mMutex);
-        mWaiting.erase(iId);
+        mKnown.erase(&irSlot);
     }
 
 private:
-    struct Waiting_t
+    struct Known_t
     {
         int mSocket;
-        Clock::time_point mDeadline;
+        std::int64_t mCutDeadline;  // the request whose socket was shut down already
     };
 
-    // The socket of a connection is closed only after its request is
-    // removed, and removing takes the lock: under it, a socket listed is
-    // still that connection's.
+    // A socket is closed only after its connection is removed, and removing
+    // takes the lock: under it, a socket listed is still that connection's.
     void Watch()
     {
         std::unique_lock<std::mutex> lLock(mMutex);
         for (;;)
         {
-            if (mWaiting.empty())
+            if (mKnown.empty())
                 mWake.wait(lLock);
             else
-                mWake.wait_for(lLock, std::chrono::milliseconds(200));
-            const Clock::time_point lNow = Clock::now();
-            for (auto lWaiting = mWaiting.begin(); lWaiting != mWaiting.end();)
+                mWake.wait_for(lLock, kLookEvery);
+            const std::int64_t lNow = Now();
+            for (auto& [lpSlot, lKnown] : mKnown)
             {
-                if (lWaiting->second.mDeadline > lNow)
-                {
-                    ++lWaiting;
-                    continue;
-                }
-                ::shutdown(lWaiting->second.mSocket, SHUT_RDWR);
-                lWaiting = mWaiting.erase(lWaiting);
+                const std::int64_t lDeadline = lpSlot->mDeadline.load(std::memory_order_relaxed);
+                if (lDeadline == 0 || lDeadline > lNow || lDeadline == lKnown.mCutDeadline) continue;
+                ::shutdown(lKnown.mSocket, SHUT_RDWR);
+                lKnown.mCutDeadline = lDeadline;
             }
         }
     }
@@ -126,8 +131,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     bool mStarted = false;
-    long mLastId = 0;
-    std::map<long, Waiting_t> mWaiting;
+    std::map<AnswerSlot_t*, Known_t> mKnown;
 };
 }  // namespace
 
@@ -147,15 +151,34 @@ int ConnectAndFindSocket(const std::function<bool()>& irConnect, bool& orConnect
     return lNew;
 }
 
-AwaitingAnswer::AwaitingAnswer(const ConnectionCore& irConnection)
+void StopWatching(AnswerSlot_t& irSlot)
 {
-    if (irConnection.Socket() >= 0 && irConnection.AnswerSeconds() > 0)
-        mId = Watcher::Instance().Add(irConnection.Socket(), irConnection.AnswerSeconds());
+    if (!irSlot.mKnown) return;
+    Watcher::Instance().Remove(irSlot);
+    irSlot.mKnown = false;
+    irSlot.mDeadline.store(0, std::memory_order_relaxed);
+}
+
+AwaitingAnswer::AwaitingAnswer(ConnectionCore& irConnection)
+{
+    if (irConnection.Socket() < 0 || irConnection.AnswerSeconds() <= 0) return;
+    AnswerSlot_t& lSlot = irConnection.AnswerSlot();
+    if (!lSlot.mKnown)
+    {
+        Watcher::Instance().Add(lSlot, irConnection.Socket());
+        lSlot.mKnown = true;
+    }
+    mpSlot = &lSlot;
+    mOuterDeadline = lSlot.mDeadline.load(std::memory_order_relaxed);
+    const std::int64_t lDeadline =
+        Now() + std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::seconds(irConnection.AnswerSeconds()))
+                    .count();
+    lSlot.mDeadline.store(lDeadline, std::memory_order_relaxed);
 }
 
 AwaitingAnswer::~AwaitingAnswer()
 {
-    if (mId != 0) Watcher::Instance().Remove(mId);
+    if (mpSlot) mpSlot->mDeadline.store(mOuterDeadline, std::memory_order_relaxed);
 }
 
 void SetTimeLimitsForTests(int iLoginSeconds, int iAnswerSeconds)

@@ -100,11 +100,11 @@ public:
     {
         mCorePtr->ReleaseStatements();
         if (!mCorePtr->IsConnected()) return;
+        mCorePtr->SetSocket(-1);
         // A lost connection may refuse to close; a new handle is made for
         // the next Connect then.
         if (!SQL_SUCCEEDED(SQLDisconnect(mCorePtr->Get()))) mCorePtr->FreeHandle();
         mCorePtr->SetConnected(false);
-        mCorePtr->SetSocket(-1);
     }
 
     bool IsConnected() const override { return mCorePtr->IsConnected(); }

@@ -34,9 +34,16 @@ ConnectionCore::ConnectionCore() : mEnvironmentPtr(Environment::Instance()) {}
 ConnectionCore::~ConnectionCore()
 {
     Z_ASSERT_TEXT(mStatements.empty(), "mStatements.empty()");
+    SetSocket(-1);
     ReleaseStatements();
     if (mConnected) SQLDisconnect(mHandle);
     FreeHandle();
+}
+
+void ConnectionCore::SetSocket(int iSocket)
+{
+    if (iSocket != mSocket) StopWatching(mAnswerSlot);
+    mSocket = iSocket;
 }
 
 bool ConnectionCore::EnsureHandle(Error& orError)
@@ -71,6 +78,7 @@ void ConnectionCore::ReleaseStatements()
 void ConnectionCore::FreeHandle()
 {
     if (mHandle == SQL_NULL_HDBC) return;
+    SetSocket(-1);
     ReleaseStatements();
     SQLFreeHandle(SQL_HANDLE_DBC, mHandle);
     mHandle = SQL_NULL_HDBC;

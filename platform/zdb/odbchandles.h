@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "zdb/answerwatch.h"
 #include "zdb/odbccall.h"
 
 namespace ZDb
@@ -60,11 +61,12 @@ public:
 
     // The socket the driver talks to the server through (-1 unknown), and
     // how long a request may wait for its answer (seconds, 0 for ever);
-    // see answerwatch.h.
+    // see answerwatch.h. A socket is given up (-1) before it is closed.
     int Socket() const { return mSocket; }
-    void SetSocket(int iSocket) { mSocket = iSocket; }
+    void SetSocket(int iSocket);
     int AnswerSeconds() const { return mAnswerSeconds; }
     void SetAnswerSeconds(int iSeconds) { mAnswerSeconds = iSeconds; }
+    AnswerSlot_t& AnswerSlot() { return mAnswerSlot; }
 
     // Frees the handles of every statement made on this connection (their
     // owners find them empty) and forgets the catalog scope.
@@ -81,6 +83,7 @@ private:
     bool mConnected = false;
     int mSocket = -1;
     int mAnswerSeconds = 0;
+    AnswerSlot_t mAnswerSlot;
     std::set<StatementHandle*> mStatements;  // allocated handles of this connection
     // A statement handle given back clean (closed, nothing bound, no
     // attribute changed), which the next statement takes instead of a new
