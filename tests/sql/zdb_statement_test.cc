@@ -243,6 +243,48 @@ TEST_P(ZdbStatementTest, FailuresAreClassifiedAndNeverShowThePassword)
     EXPECT_EQ(lError.GetInterpretedError(), ZDb::Error::INTERPRETED_ERROR_CONNECTION_LOST);
 }
 
+TEST_P(ZdbStatementTest, TheMariaDBDriverKeepsTheCodesOfAFailureOnlyForTheFirstStatementOfAText)
+{
+    // Why a "mysql" XA INSERT leads its text instead of following its XA
+    // START there: the driver reports the failure of any later statement as
+    // HY000 without a native code, and a deadlock would no longer be told
+    // from a refusal. Should the first case ever give 23000 and 1062, the
+    // two texts could become one.
+    if (Server().mIsPostgres)
+    {
+        GTEST_SKIP() << "MariaDB Connector/ODBC only";
+    }
+    const std::string lTable = UniqueName("codes");
+    CreateTable(lTable, "(a integer primary key)");
+    Execute("insert into " + Quoted(lTable) + " values (1)");
+    const std::string lDuplicate = "insert into " + Quoted(lTable) + " values (1)";
+    DbPtr<ZDb::Connection> lConnectionPtr(Open());
+    DbPtr<ZDb::Statement> lStatementPtr(lConnectionPtr->CreateStatement());
+    ZDb::Error lError;
+    struct Case_t
+    {
+        bool mStartInTheText;  // XA START leads the INSERT's text, else it runs on its own before
+        const char* mSqlState;
+        long mNativeError;
+    };
+    for (const Case_t& lCase : {Case_t{true, "HY000", 0}, Case_t{false, "23000", 1062}})
+    {
+        const std::string lXid = "'" + UniqueName("codes") + "'";
+        const std::string lStart = "xa start " + lXid;
+        std::string lText = lDuplicate + "; xa end " + lXid + "; xa prepare " + lXid;
+        if (lCase.mStartInTheText)
+            lText = lStart + "; " + lText;
+        else
+            ASSERT_EQ(lStatementPtr->ExecDirect(lError, Sql(lStart)), ZDb::STATUS_SUCCESS) << Displayable(lError);
+        EXPECT_EQ(lStatementPtr->ExecDirect(lError, Sql(lText)), ZDb::STATUS_FAILURE) << lText;
+        EXPECT_EQ(lError.GetSqlState(), lCase.mSqlState) << Displayable(lError);
+        EXPECT_EQ(lError.GetNativeError(), lCase.mNativeError) << Displayable(lError);
+        EXPECT_EQ(lStatementPtr->ExecDirect(lError, Sql("xa end " + lXid)), ZDb::STATUS_SUCCESS) << Displayable(lError);
+        EXPECT_EQ(lStatementPtr->ExecDirect(lError, Sql("xa rollback " + lXid)), ZDb::STATUS_SUCCESS)
+            << Displayable(lError);
+    }
+}
+
 TEST_P(ZdbStatementTest, AKilledSessionIsALostConnectionAndTheConnectionOpensAgain)
 {
     DbPtr<ZDb::Connection> lConnectionPtr(Open());
