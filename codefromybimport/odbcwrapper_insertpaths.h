@@ -45,8 +45,10 @@ struct InsertCall_t
 // MySQL: one multi-row INSERT as an XA transaction. After a lost answer its
 // question waits for the old session to end on the server and finds out
 // whether the transaction is still prepared (committing it then), committed
-// or never prepared (odbcwrapper_mysqltransaction.cc).
-ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+// or never prepared (odbcwrapper_mysqltransaction.cc). iorSQL is the
+// INSERT; the transaction's end is written after it while it runs, and it
+// is given back as it came.
+ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, ZBase::SQLWString& iorSQL, ZDb::Error& orError,
                              OutcomeQuestion& orQuestion);
 // For tests: called after XA PREPARE succeeded, before XA COMMIT, with the
 // wrapper and the transaction's quoted name. Set before any insert runs;

@@ -44,16 +44,26 @@ std::atomic<BeforeXACommitHook> gBeforeCommitHook{nullptr};
 // programs on other hosts that happen to share the process id.
 ZBase::SQLWString NewTransactionId()
 {
-    static const std::uint32_t sProcessTag = std::random_device{}();
-    const std::string lId = "'kestrum_" + std::to_string(ZBase::GetCurrentProcessID()) + "_" +
-                            std::to_string(sProcessTag) + "_" + std::to_string(++gTransactionCount) + "'";
-    return ZBase::SQLWString(lId.begin(), lId.end());
+    static const ZBase::SQLWString sPrefix = []
+    {
+        const std::string lPrefix = "'kestrum_" + std::to_string(ZBase::GetCurrentProcessID()) + "_" +
+                                    std::to_string(std::random_device{}()) + "_";
+        return ZBase::SQLWString(lPrefix.begin(), lPrefix.end());
+    }();
+    return JoinSQL({sPrefix, DecimalSQL(static_cast<std::int64_t>(++gTransactionCount)), u"'"});
 }
 
 ZDb::STATUS Run(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
 {
     ODBCWrapper::StatementPtr lStatementPtr(irWrapper.GetConnection()->CreateStatement());
     return lStatementPtr->ExecDirect(irError, irSQL);
+}
+
+// The texts of one transaction run in turn on one statement.
+ZDb::STATUS RunNext(ZDb::Statement& irStatement, const ZBase::SQLWString& irSQL, ZDb::Error& irError)
+{
+    irStatement.Close();
+    return irStatement.ExecDirect(irError, irSQL);
 }
 
 // The session id of the wrapper's connection, asked once per connection; 0
@@ -165,7 +175,7 @@ void SetBeforeXACommitHook(BeforeXACommitHook ipHook)
     gBeforeCommitHook.store(ipHook);
 }
 
-ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, ZBase::SQLWString& iorSQL, ZDb::Error& orError,
                              OutcomeQuestion& orQuestion)
 {
     // Lost before the INSERT: the session rolls what it started back when it
@@ -176,20 +186,25 @@ ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& ir
     if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
     lTransactionPtr->mXid = NewTransactionId();
     const ZBase::SQLWString& lXid = lTransactionPtr->mXid;
+    ODBCWrapper::StatementPtr lStatementPtr(irWrapper.GetConnection()->CreateStatement());
 
-    lStatus = Run(irWrapper, JoinSQL({u"XA START ", lXid}), orError);
+    lStatus = lStatementPtr->ExecDirect(orError, JoinSQL({u"XA START ", lXid}));
     if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
     // The INSERT leads its text: the driver reports the error of a later
-    // statement of a text without its SQLSTATE, and a deadlock must stay
-    // recognisable as one.
+    // statement of a text without its SQLSTATE and native code, and a
+    // deadlock must stay recognisable as one. The end of the transaction is
+    // written after the INSERT's own text, which gets its length back.
     orQuestion = QuestionOf(lTransactionPtr);
-    lStatus = Run(irWrapper, JoinSQL({irSQL, u"; XA END ", lXid, u"; XA PREPARE ", lXid}), orError);
+    const std::size_t lInsertLength = iorSQL.size();
+    iorSQL.append(u"; XA END ").append(lXid).append(u"; XA PREPARE ").append(lXid);
+    lStatus = RunNext(*lStatementPtr, iorSQL, orError);
+    iorSQL.resize(lInsertLength);
     if (lStatus != ZDb::STATUS_FAILURE)
     {
         lTransactionPtr->mPrepared = true;
         BeforeXACommitHook lpHook = gBeforeCommitHook.load();
         if (lpHook) lpHook(irWrapper, lXid);
-        lStatus = Run(irWrapper, JoinSQL({u"XA COMMIT ", lXid}), orError);
+        lStatus = RunNext(*lStatementPtr, JoinSQL({u"XA COMMIT ", lXid}), orError);
         if (lStatus != ZDb::STATUS_FAILURE || orError.IsConnectionLost()) return lStatus;
     }
     else if (orError.IsConnectionLost())
@@ -198,8 +213,8 @@ ZDb::STATUS RunXATransaction(ODBCWrapper& irWrapper, const ZBase::SQLWString& ir
     }
     // Refused by the server: nothing may stay open on the connection.
     ZDb::Error lCleanupError;
-    if (!lTransactionPtr->mPrepared) Run(irWrapper, JoinSQL({u"XA END ", lXid}), lCleanupError);
-    Run(irWrapper, JoinSQL({u"XA ROLLBACK ", lXid}), lCleanupError);
+    if (!lTransactionPtr->mPrepared) RunNext(*lStatementPtr, JoinSQL({u"XA END ", lXid}), lCleanupError);
+    RunNext(*lStatementPtr, JoinSQL({u"XA ROLLBACK ", lXid}), lCleanupError);
     return lStatus;
 }
 }  // namespace ZSQLTEST

@@ -33,7 +33,10 @@ ZBase::SQLWString ToSQLText(const wchar_t* ipcText);
 // The parts one after the other.
 inline ZBase::SQLWString JoinSQL(std::initializer_list<std::u16string_view> iParts)
 {
+    std::size_t lLength = 0;
+    for (std::u16string_view lPart : iParts) lLength += lPart.size();
     ZBase::SQLWString lSQL;
+    lSQL.reserve(lLength);
     for (std::u16string_view lPart : iParts) lSQL.append(lPart);
     return lSQL;
 }
