@@ -5,9 +5,10 @@
  *   odbc_insert_loop CONNECTION THREADS SECONDS SQLFILE
  * SQLFILE holds one text per line (ASCII), sent in order on every pass;
  * %XID% in a text stands for a transaction name of its own for each thread
- * and pass. A text of several statements has its results passed one after
- * the other, and the rows of a query among them are read. Prints "passes N"
- * and "cpu_seconds S" (user + system of this process). */
+ * and pass, of the program's own shape ('kestrum_<process>_<tag>_<n>'). A
+ * text of several statements has its results passed one after the other,
+ * and the rows of a query among them are read. Prints "passes N" and
+ * "cpu_seconds S" (user + system of this process). */
 #include <pthread.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -16,6 +17,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #define MAX_TEXTS 8
 
@@ -26,6 +28,8 @@ static int gSeveral[MAX_TEXTS];         /* a text of several statements */
 static int gTextCount;
 static double gEnd;
 static SQLHENV gEnvironment;
+static unsigned gTag;          /* the transaction names' random part */
+static long gTransactionCount; /* numbers the transaction names; any thread takes one */
 
 static double now_seconds(void)
 {
@@ -152,7 +156,8 @@ static void* run(void* argument)
     char xid[64];
     while (now_seconds() < gEnd)
     {
-        snprintf(xid, sizeof xid, "'loop%d_%ld'", worker->index, worker->passes);
+        snprintf(xid, sizeof xid, "'kestrum_%ld_%u_%ld'", (long)getpid(), gTag,
+                 __atomic_add_fetch(&gTransactionCount, 1, __ATOMIC_RELAXED));
         for (int i = 0; i < gTextCount; ++i)
         {
             SQLWCHAR* text = gWideTexts[i] ? gWideTexts[i] : with_xid(gTexts[i], xid, &buffer, &capacity);
@@ -202,6 +207,7 @@ int main(int argc, char** argv)
             SQLDriverConnectW(workers[i].connection, NULL, gConnection, SQL_NTS, NULL, 0, NULL, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc)) die_odbc("SQLDriverConnectW", SQL_HANDLE_DBC, workers[i].connection);
     }
+    gTag = (unsigned)time(NULL) * 2654435761u ^ (unsigned)getpid();
     gEnd = now_seconds() + seconds;
     for (int i = 0; i < threads; ++i)
     {

@@ -21,9 +21,9 @@
 #   MariaDB
 #   - kestrum with INSERT items only as "mysql" (each INSERT an XA
 #     transaction), the bare ODBC loop sending the same INSERT text (plain
-#     autocommit), the loop sending the same XA statements as kestrum (XA
-#     START; the INSERT, XA END and XA PREPARE in one text; XA COMMIT), and
-#     sysbench bulk_insert.
+#     autocommit), the loop sending the same three texts as kestrum (XA
+#     START; the INSERT, XA END and XA PREPARE in one text; XA COMMIT),
+#     with transaction names of kestrum's shape, and sysbench bulk_insert.
 # Every tool runs for LEAD + SECONDS + TAIL seconds and is measured over
 # the same window of SECONDS seconds that starts LEAD seconds after its
 # start, so that neither start-up (connections, catalog) nor the end (the
