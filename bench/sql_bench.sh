@@ -109,14 +109,21 @@ pg -c "create table $pg_table $SHAPE_PG; create table $pg_peer $SHAPE_PG" >/dev/
 my "create table $my_table $SHAPE_MY; create table $my_peer $SHAPE_MY"
 
 # insert_text HEAD QUOTE TABLE: the 100 rows of one kestrum INSERT item in
-# the form kestrum sends them (quoted names, "Values", no blanks).
+# the form kestrum sends them (quoted names, "Values", no blanks), with the
+# values kestrum generates for one test table at a step in the middle of the
+# window at the speeds measured here (writer 0, step 12999: key 130000;
+# the id and the note are -key, the row's two digits and the table's suffix
+# 0, qty and price the same of key % 214748, small key % 32767). The
+# driver reads the text character by character: the digits count.
+readonly KEY=130000
 insert_text() {
     local head=$1 q=$2 table=$3 row
     printf '%sINTO %s%s%s (%sid%s,%sqty%s,%ssmall%s,%sprice%s,%snote%s) Values' "$head" "$q" "$table" "$q" \
         "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q" "$q"
     for ((row = 0; row < 100; ++row)); do
         ((row > 0)) && printf ','
-        printf "(-14%02d0,-14%02d0,14,-14%02d0,'-14%02d0')" "$row" "$row" "$row" "$row"
+        printf "(-%d%02d0,-%d%02d0,%d,-%d%02d0,'-%d%02d0')" "$KEY" "$row" $((KEY % 214748)) "$row" $((KEY % 32767)) \
+            $((KEY % 214748)) "$row" "$KEY" "$row"
     done
     printf '\n'
 }
