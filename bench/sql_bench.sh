@@ -14,10 +14,10 @@
 #     a lost answer could not be settled);
 #   - pgbench, simple protocol (SQL text), and sysbench bulk_insert;
 #   - kestrum with COPY items only (SQLTypes 0,0,0,1, CopyBatch 10000),
-#     against psql's server-side COPY FROM a file of 100,000 rows of the
-#     same shape, in one stream and in as many streams as kestrum has
-#     readers, and in as many streams from files of CopyBatch rows (one
-#     COPY, and one commit, per kestrum batch);
+#     against psql's server-side COPY FROM a file of 100,000 rows as
+#     kestrum's COPY items carry them, in one stream and in as many
+#     streams as kestrum has readers, and in as many streams from files of
+#     CopyBatch rows (one COPY, and one commit, per kestrum batch);
 #   MariaDB
 #   - kestrum with INSERT items only as "mysql" (each INSERT an XA
 #     transaction), the bare ODBC loop sending the same INSERT text (plain
@@ -137,12 +137,16 @@ insert_text 'INSERT IGNORE ' '`' "$my_peer" >"$work/my_insert100.sql"
     echo 'XA COMMIT %XID%'
 } >"$work/my_xa_insert100.sql"
 
-# The copy files of the psql streams: 100,000 rows of the table's shape,
-# and CopyBatch rows.
+# The copy files of the psql streams: 100,000 rows, and CopyBatch rows,
+# as kestrum's COPY items carry them: items of 100 rows with the values of
+# insert_text, keys from KEY on (the server's COPY reads every digit too).
 for file_rows in "$copy_file 100000" "$batch_file $COPY_BATCH"; do
     read -r file count <<<"$file_rows"
-    $KESTRUM_PG_ADMIN -c "copy (select -i, -i, (i % 100)::smallint, -i::float8, (-i)::text
-                                  from generate_series(1, $count) i) to '$file' delimiter '|'" >/dev/null
+    $KESTRUM_PG_ADMIN -c "copy (select -(k * 1000 + r * 10), -((k % 214748) * 1000 + r * 10), (k % 32767)::smallint,
+                                       -((k % 214748) * 1000 + r * 10)::float8, (-(k * 1000 + r * 10))::text
+                                  from generate_series($KEY::bigint, $KEY + $count / 100 - 1) k,
+                                       generate_series(0, 99) r
+                                 order by k, r) to '$file' delimiter '|'" >/dev/null
 done
 
 # The counters of the windows: each prints the moment it stands for
