@@ -140,7 +140,6 @@ static void read_rows(SQLHSTMT statement)
 struct worker
 {
     pthread_t thread;
-    int index;
     SQLHDBC connection;
     long passes;
 };
@@ -211,7 +210,6 @@ int main(int argc, char** argv)
     gEnd = now_seconds() + seconds;
     for (int i = 0; i < threads; ++i)
     {
-        workers[i].index = i;
         pthread_create(&workers[i].thread, NULL, run, &workers[i]);
     }
     long passes = 0;
