@@ -311,6 +311,9 @@ readonly K_MY_INSERT='MariaDB INSERT: kestrum "mysql"'
 readonly L_MY_INSERT='MariaDB INSERT: bare ODBC loop'
 readonly X_MY_INSERT='MariaDB INSERT: bare ODBC loop, same XA'
 readonly S_MY_INSERT='MariaDB INSERT: sysbench bulk_insert'
+# Every workload, in the order of the rounds and of the tables.
+readonly WORKLOADS=("$K_PG_INSERT" "$L_PG_INSERT" "$T_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY"
+                    "$PN_PG_COPY" "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; ++round)); do
@@ -388,8 +391,7 @@ echo "load average (1, 5, 15 min) before: $load_before, after: $load_after; $(np
 echo
 printf '| %-51s | %10s | %12s | %9s |\n' "workload" "rows/s" "CPU µs/row" "peak MiB"
 printf '|%s|%s|%s|%s|\n' "-----------------------------------------------------" "------------" "--------------" "-----------"
-for name in "$K_PG_INSERT" "$L_PG_INSERT" "$T_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
-    "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
+for name in "${WORKLOADS[@]}"; do
     row "$name"
 done
 echo
@@ -412,8 +414,7 @@ ratio "$K_MY_INSERT" "$X_MY_INSERT" rate ">= 0.9"
 ratio "$K_MY_INSERT" "$X_MY_INSERT" cpu "<= 2"
 echo
 echo "every round (rows/s; CPU µs/row), in the order run:"
-for name in "$K_PG_INSERT" "$L_PG_INSERT" "$T_PG_INSERT" "$B_PG_INSERT" "$S_PG_INSERT" "$K_PG_COPY" "$P1_PG_COPY" "$PN_PG_COPY" \
-    "$PB_PG_COPY" "$K_MY_INSERT" "$L_MY_INSERT" "$X_MY_INSERT" "$S_MY_INSERT"; do
+for name in "${WORKLOADS[@]}"; do
     printf '  %-52s %s; %s\n' "$name" "${rates[$name]% }" "${cpus[$name]% }"
 done
 echo
