@@ -68,7 +68,10 @@ static SQLWCHAR* widen(const char* text)
 /* text with every %XID% replaced by xid, widened into a buffer of the caller. */
 static SQLWCHAR* with_xid(const char* text, const char* xid, SQLWCHAR** buffer, size_t* capacity)
 {
-    size_t needed = strlen(text) * 2 + 64;
+    /* Every %XID% grows into the whole name. */
+    size_t names = 0;
+    for (const char* in = strstr(text, "%XID%"); in; in = strstr(in + 5, "%XID%")) ++names;
+    size_t needed = strlen(text) + names * strlen(xid) + 1;
     if (needed > *capacity)
     {
         free(*buffer);
