@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Shared by pg-server.sh and mariadb-server.sh; sourced, not run.
+# Shared by pg-server.sh, mariadb-server.sh and mongo-server.sh; sourced, not run.
 # Before sourcing, set SCRIPT_NAME, SERVERS_DIR, LOG_FILE and LOCK_NAME; the
 # sourcing script defines start, stop, restart and status, then calls
 # run_command "$@".
