@@ -39,7 +39,6 @@ public:
         int mRunWaitMs = 2000;         // the run's wait for its readers' end
     };
     void SetWaitSettings(const WaitSettings_t& irSettings) { mWaits = irSettings; }
-    const WaitSettings_t& GetWaitSettings() const { return mWaits; }
 
     bool IsFull() const;
     std::size_t Size() const;
