@@ -8,7 +8,6 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -209,16 +208,9 @@ void SqlFaultTest::FreezePrivatePostgres(bool iFrozen)
     {
         const std::string lName = lEntry.path().filename().string();
         if (lName.find_first_not_of("0123456789") != std::string::npos) continue;
-        // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold blanks.
-        std::string lStat;
-        try
-        {
-            lStat = TestSupport::ReadWholeFile(lEntry.path().string() + "/stat");
-        }
-        catch (const std::exception&)
-        {
-            continue;  // the process ended while the folder was read
-        }
+        // /proc/<pid>/stat: "pid (name) state ppid ..."; the name may hold
+        // blanks. Empty when the process ended while the folder was read.
+        const std::string lStat = TestSupport::ReadWholeFile(lEntry.path().string() + "/stat");
         const std::size_t lNameEnd = lStat.rfind(')');
         if (lNameEnd == std::string::npos) continue;
         std::istringstream lFields(lStat.substr(lNameEnd + 1));
