@@ -116,7 +116,7 @@ ZDb::STATUS ODBCWrapper::LoadCopiedFile(const wchar_t* ipTableName, const std::w
 {
     Z_ASSERT_TEXT(!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected(),
                   "!mConnectionPtr.IsNull() && mConnectionPtr->IsConnected()");
-    const ZBase::SQLWString lSingleSQL =
+    ZBase::SQLWString lSingleSQL =
         ZBase::WideToUTF16<ZBase::SQLWString>(CopyStatement(ipTableName, irServerFolder, FileNameOf(irCopiedPath)));
 
     const std::int64_t lStatementStart = ZBase::ProcessClockMs();

@@ -47,8 +47,10 @@ ZDb::STATUS OpenKnownTransaction(ODBCWrapper& irWrapper, ZDb::Error& orError)
     return lStatus;
 }
 
-// "paraccel": the text ends the known transaction and opens the next one.
-ZDb::STATUS RunCommittingText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+// "paraccel": the text ends the known transaction and opens the next one;
+// the end is written after the write's own text while it runs (no copy of
+// a statement's rows), and the text gets its length back.
+ZDb::STATUS RunCommittingText(ODBCWrapper& irWrapper, ZBase::SQLWString& iorSQL, ZDb::Error& orError,
                               OutcomeQuestion& orQuestion)
 {
     orQuestion = NothingWrittenYet;
@@ -62,17 +64,16 @@ ZDb::STATUS RunCommittingText(ODBCWrapper& irWrapper, const ZBase::SQLWString& i
         // The server did not give the id: the write runs as it is.
         orQuestion = nullptr;
         ODBCWrapper::StatementPtr lStatementPtr;
-        return RunText(irWrapper, irSQL, lStatementPtr, orError);
+        return RunText(irWrapper, iorSQL, lStatementPtr, orError);
     }
     ODBCWrapper::KnownTransaction_t lTransaction = *irWrapper.GetOpenTransaction();
     orQuestion = AskWhetherCommitted(lTransaction);
 
-    ZBase::SQLWString lSQL;
-    lSQL.reserve(irSQL.size() + std::size(kCommitAndOpenNext));
-    lSQL.append(irSQL);
-    lSQL.append(kCommitAndOpenNext);
+    const std::size_t lWriteLength = iorSQL.size();
+    iorSQL.append(kCommitAndOpenNext);
     ODBCWrapper::StatementPtr lStatementPtr;
-    const ZDb::STATUS lStatus = RunText(irWrapper, lSQL, lStatementPtr, orError);
+    const ZDb::STATUS lStatus = RunText(irWrapper, iorSQL, lStatementPtr, orError);
+    iorSQL.resize(lWriteLength);
     irWrapper.ForgetOpenTransaction();
     if (lStatus == ZDb::STATUS_FAILURE) return lStatus;
     TextRows lRows;
@@ -192,14 +193,14 @@ ZDb::STATUS RunInOwnTransaction(ODBCWrapper& irWrapper, ZDb::Error& orError, Out
     return lConnection.EndTransaction(orError, true);
 }
 
-ZDb::STATUS RunWriteText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+ZDb::STATUS RunWriteText(ODBCWrapper& irWrapper, ZBase::SQLWString& iorSQL, ZDb::Error& orError,
                          OutcomeQuestion& orQuestion)
 {
-    if (irWrapper.WritesInKnownTransactions()) return RunCommittingText(irWrapper, irSQL, orError, orQuestion);
+    if (irWrapper.WritesInKnownTransactions()) return RunCommittingText(irWrapper, iorSQL, orError, orQuestion);
     ODBCWrapper::StatementPtr lStatementPtr;
-    if (irWrapper.GetDBType() != ZDb::DBTypeOther) return RunText(irWrapper, irSQL, lStatementPtr, orError);
+    if (irWrapper.GetDBType() != ZDb::DBTypeOther) return RunText(irWrapper, iorSQL, lStatementPtr, orError);
     return RunInOwnTransaction(irWrapper, orError, orQuestion,
                                [&](ZDb::Error& orWorkError)
-                               { return RunText(irWrapper, irSQL, lStatementPtr, orWorkError); });
+                               { return RunText(irWrapper, iorSQL, lStatementPtr, orWorkError); });
 }
 }  // namespace ZSQLTEST

@@ -30,7 +30,9 @@ namespace ZSQLTEST
 // Runs the write text as the wrapper's type and server allow: in a known
 // transaction ("paraccel"), in a transaction of its own ("other"), or as it
 // is. orQuestion: how to find out what became of it after a lost answer.
-ZDb::STATUS RunWriteText(ODBCWrapper& irWrapper, const ZBase::SQLWString& irSQL, ZDb::Error& orError,
+// The transaction's end is written after iorSQL while it runs; iorSQL is
+// given back as it came.
+ZDb::STATUS RunWriteText(ODBCWrapper& irWrapper, ZBase::SQLWString& iorSQL, ZDb::Error& orError,
                          OutcomeQuestion& orQuestion);
 
 // irWork in a transaction of its own on the wrapper's connection (automatic
