@@ -1,5 +1,6 @@
 #include "sqltest/sqlitemqueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <mutex>
@@ -42,7 +43,10 @@ void SQLItemQueue::Append(std::vector<SQLItem>&& irItems)
     if (irItems.empty()) return;
     std::unique_lock<std::shared_mutex> lLock(mLock);
     mItems.insert(mItems.end(), std::make_move_iterator(irItems.begin()), std::make_move_iterator(irItems.end()));
-    mReadersWake.notify_all();
+    // One idle reader per new item: a reader woken with nothing left to
+    // take would only wait again.
+    const std::size_t lWakes = std::min(irItems.size(), mIdleReaders);
+    for (std::size_t lWake = 0; lWake < lWakes; ++lWake) mReadersWake.notify_one();
 }
 
 void SQLItemQueue::TakeNewest(std::vector<SQLItem>& irItems)
@@ -63,7 +67,12 @@ bool SQLItemQueue::IdleReaderStep(ZSynch::CriticalSection::SmartLock& irCountLoc
     // Released only now: the last writer's stop, which wakes the readers
     // under the thread-count lock, comes after this reader waits.
     irCountLock.Unlock();
-    if (mItems.empty()) mReadersWake.wait_for(lLock, Milliseconds(mWaits.mIdleReaderWaitMs));
+    if (mItems.empty())
+    {
+        ++mIdleReaders;
+        mReadersWake.wait_for(lLock, Milliseconds(mWaits.mIdleReaderWaitMs));
+        --mIdleReaders;
+    }
     return false;
 }
 

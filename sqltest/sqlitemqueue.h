@@ -48,7 +48,8 @@ public:
     // kWriterWakeLevel, or at most mFullQueueWaitMs, and then tests again.
     // False when the queue is full and no reader is left to take from it.
     bool WaitWhileFull() const;
-    // Appends at the back in the vector's order; wakes the idle readers.
+    // Appends at the back in the vector's order; wakes one idle reader per
+    // item.
     void Append(std::vector<SQLItem>&& irItems);
     // Moves the newest item (if any) to the back of irItems; the fetch that
     // brings the queue down to kWriterWakeLevel wakes the waiting writers.
@@ -81,6 +82,9 @@ private:
     // Items by value, newest at the back.
     std::deque<SQLItem> mItems;
     bool mNoReaderLeft = false;
+    // The readers in IdleReaderStep's wait (a woken one until it has the
+    // lock again).
+    std::size_t mIdleReaders = 0;
     // Writers waiting on a full queue; idle readers; the run.
     mutable std::condition_variable_any mWritersWake;
     std::condition_variable_any mReadersWake;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -51,6 +52,23 @@ public:
         mSQLItemQueue.Append(std::vector<SQLItem>(iCount, irItem));
     }
     void SetWaits(const ZSQLTEST::SQLItemQueue::WaitSettings_t& irWaits) { mSQLItemQueue.SetWaitSettings(irWaits); }
+
+    // A reader's loop as the SQL run drives it, until the reader stops:
+    // irOnItem for each item taken, irOnIdleStep for each idle step that did
+    // not stop it.
+    void RunReader(int iReader, const std::function<void(const SQLItem&)>& irOnItem,
+                   const std::function<void()>& irOnIdleStep = nullptr)
+    {
+        for (;;)
+        {
+            std::vector<SQLItem> lItems;
+            FetchSQLItem(lItems);
+            for (const SQLItem& lItem : lItems) irOnItem(lItem);
+            if (!lItems.empty()) continue;
+            if (TryStopClientThread(iReader)) return;
+            if (irOnIdleStep) irOnIdleStep();
+        }
+    }
 };
 
 std::wstring ConfigPath()
@@ -187,19 +205,7 @@ TEST_F(ItemQueue, AnIdleReaderWakesForANewItem)
     mAppPtr->mRunningClientThreads = 1;
 
     std::atomic<int> lTaken{0};
-    std::thread lReader(
-        [&]
-        {
-            for (;;)
-            {
-                std::vector<SQLItem> lItems;
-                mAppPtr->FetchSQLItem(lItems);
-                if (!lItems.empty())
-                    ++lTaken;
-                else if (mAppPtr->TryStopClientThread(0))
-                    return;
-            }
-        });
+    std::thread lReader([&] { mAppPtr->RunReader(0, [&](const SQLItem&) { ++lTaken; }); });
     // Gives the reader time to find the queue empty and start its pause.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     FinishWithin(kWakeUpBound, "an idle reader given a new item",
@@ -214,6 +220,48 @@ TEST_F(ItemQueue, AnIdleReaderWakesForANewItem)
                  {
                      mAppPtr->ServerThreadStopped(0);
                      lReader.join();
+                 });
+    EXPECT_EQ(lTaken, 1);
+    EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
+}
+
+// A new item wakes one idle reader, not all of them: the others, with
+// nothing left to take, would only wait again.
+TEST_F(ItemQueue, ANewItemWakesOneIdleReader)
+{
+    constexpr int kReaders = 3;
+    mAppPtr->SetWaits({.mFullQueueWaitMs = 1, .mIdleReaderWaitMs = kInjectedPauseMs});
+    mAppPtr->mRunningServerThreads = 1;
+    mAppPtr->mRunningClientThreads = kReaders;
+
+    std::atomic<int> lTaken{0};
+    // The idle steps that ended without the reader stopping.
+    std::atomic<int> lWakes{0};
+    std::vector<std::thread> lReaders;
+    for (int lReader = 0; lReader < kReaders; ++lReader)
+        lReaders.emplace_back(
+            [&, lReader]
+            {
+                mAppPtr->RunReader(
+                    lReader, [&](const SQLItem&) { ++lTaken; }, [&] { ++lWakes; });
+            });
+    // Gives the readers time to find the queue empty and start their pauses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FinishWithin(kWakeUpBound, "an idle reader given a new item",
+                 [&]
+                 {
+                     mAppPtr->Push(Select("s"));
+                     while (lTaken == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 });
+    // Gives any other reader woken by the item time to count its wake-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(lWakes, 1);
+
+    FinishWithin(kWakeUpBound, "idle readers after the last writer's stop",
+                 [&]
+                 {
+                     mAppPtr->ServerThreadStopped(0);
+                     for (std::thread& lReader : lReaders) lReader.join();
                  });
     EXPECT_EQ(lTaken, 1);
     EXPECT_EQ(mAppPtr->mRunningClientThreads, 0);
@@ -296,22 +344,13 @@ TEST_F(ItemQueue, ManyWritersAndReadersShareTheQueue)
         lThreads.emplace_back(
             [&, lReader]
             {
-                for (;;)
-                {
-                    std::vector<SQLItem> lItems;
-                    mAppPtr->FetchSQLItem(lItems);
-                    if (lItems.empty())
-                    {
-                        if (mAppPtr->TryStopClientThread(lReader)) return;
-                        continue;
-                    }
-                    for (const SQLItem& lItem : lItems)
-                    {
-                        ++lTakenCounts[lReader];
-                        if (lItem.mSQLType == ZSQLTEST::SQL_INSERT)
-                            lInsertTexts[lReader].push_back(CellText(*lItem.mTablePtr, 0, 0));
-                    }
-                }
+                mAppPtr->RunReader(lReader,
+                                   [&](const SQLItem& irItem)
+                                   {
+                                       ++lTakenCounts[lReader];
+                                       if (irItem.mSQLType == ZSQLTEST::SQL_INSERT)
+                                           lInsertTexts[lReader].push_back(CellText(*irItem.mTablePtr, 0, 0));
+                                   });
             });
     for (std::thread& lThread : lThreads) lThread.join();
 
