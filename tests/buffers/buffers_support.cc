@@ -19,8 +19,6 @@ namespace
 {
 ModuleMainRefT<ModuleMain, gModuleMainPtr> gModuleReference;
 
-// The pauses being recorded; set and cleared on the test's main thread.
-std::atomic<RetryPauses*> gpRetryPauses{nullptr};
 }  // namespace
 
 ZBase::SmartPtrI<ZDb::Table> MakeTable(std::uint32_t iColumnCount, const std::vector<std::vector<CellText>>& irRows)
@@ -55,53 +53,4 @@ std::wstring Wide(const std::string& irText)
     return ZBase::UTF8ToWideChar(irText).str();
 }
 
-RetryPauses::RetryPauses()
-{
-    ResetBuffers();
-    gpRetryPauses = this;
-    ZSQLTEST::ODBCWrapper::SetRetryPause(&RetryPauses::Pause);
-}
-
-RetryPauses::~RetryPauses()
-{
-    ZSQLTEST::ODBCWrapper::SetRetryPause(nullptr);
-    gpRetryPauses = nullptr;
-    ResetBuffers();
-}
-
-void RetryPauses::OnPause(std::function<void(int)> iAction)
-{
-    std::lock_guard<std::mutex> lLock(mActionMutex);
-    mAction = std::move(iAction);
-}
-
-void RetryPauses::Pause(unsigned iMilliseconds)
-{
-    RetryPauses* lpThis = gpRetryPauses.load();
-    if (!lpThis) return;
-    lpThis->mLastMilliseconds = iMilliseconds;
-    const int lNumber = ++lpThis->mCount;
-    std::function<void(int)> lAction;
-    {
-        std::lock_guard<std::mutex> lLock(lpThis->mActionMutex);
-        lAction = lpThis->mAction;
-    }
-    if (lAction) lAction(lNumber);
-}
-
-void ResetBuffers()
-{
-    {
-        ZSynch::CriticalSection::SmartLock lLock(*ZSQLTEST::gInsertionBufferLock);
-        ZSQLTEST::gInsertionBuffer.clear();
-        ZSQLTEST::gInsertionFlags.clear();
-    }
-    {
-        ZSynch::CriticalSection::SmartLock lLock(*ZSQLTEST::gCopyBufferLock);
-        ZSQLTEST::gCopyBuffer.clear();
-        ZSQLTEST::gCopyFlags.clear();
-    }
-    ZSQLTEST::ODBCWrapper::SetInsertBatchSize(100);
-    ZSQLTEST::ODBCWrapper::SetCopyBatchSize(10000);
-}
 }  // namespace buffers_support

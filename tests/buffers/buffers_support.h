@@ -20,6 +20,7 @@
 #include "common/base/defines/smartptri.h"
 #include "tests/support/captures.h"
 #include "tests/support/files.h"
+#include "tests/support/retrypauses.h"
 #include "tests/support/temporaryfolder.h"
 #include "zdb/table.h"
 
@@ -47,33 +48,6 @@ class PrivateTemporaryDirectory : public TestSupport::TemporaryFolder
     TestSupport::ScopedEnvironmentVariable mTmpDir{"TMPDIR", Path()};
 };
 
-// Stands in for the pause of the retry pattern while the object lives: no
-// sleep, the pauses are counted, and a test may act at each one (on the
-// thread that pauses). The buffers and thresholds of the connection layer
-// are emptied and reset at both ends.
-class RetryPauses
-{
-public:
-    RetryPauses();
-    ~RetryPauses();
-    RetryPauses(const RetryPauses&) = delete;
-    RetryPauses& operator=(const RetryPauses&) = delete;
-
-    int Count() const { return mCount.load(); }
-    // The milliseconds the last pause asked for.
-    unsigned LastMilliseconds() const { return mLastMilliseconds.load(); }
-    // Runs at every pause with its number, counted from 1.
-    void OnPause(std::function<void(int)> iAction);
-
-private:
-    static void Pause(unsigned iMilliseconds);
-
-    std::atomic<int> mCount{0};
-    std::atomic<unsigned> mLastMilliseconds{0};
-    std::mutex mActionMutex;  // guards mAction; pauses may come from any thread
-    std::function<void(int)> mAction;
-};
-
-// Empties the four buffer maps and sets the thresholds back to 100 and 10000.
-void ResetBuffers();
+using TestSupport::ResetBuffers;
+using TestSupport::RetryPauses;
 }  // namespace buffers_support

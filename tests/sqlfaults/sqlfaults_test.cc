@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "tests/support/connectionpool.h"
 #include "tests/support/faultchecks.h"
 #include "tests/support/files.h"
+#include "tests/support/retrypauses.h"
 #include "tests/support/sqlservers.h"
 #include "zbase/textconversion.h"
 #include "zdb/answerwatch.h"
@@ -322,7 +322,6 @@ protected:
     }
     void TearDown() override
     {
-        ZSQLTEST::ODBCWrapper::SetRetryPause(nullptr);
         SqlFaultTest::TearDown();  // continues the server before the pool's connections go
         TestSupport::DiscardConnectionPool();
         ZDb::SetTimeLimitsForTests(0, 0);
@@ -335,24 +334,12 @@ protected:
         ZBase::SmartPtrI<ZDb::Table> lRowsPtr = Rows(100000, 100);
         ZSQLTEST::ODBCWrapper::InsertWithBuffer(InsertText().c_str(), {true, true, true, true, false}, lRowsPtr, false);
     }
-
-    static std::atomic<int> sPauses;
-    static std::function<void(int)> sOnPause;
-    static void CountPause(unsigned)
-    {
-        const int lPause = ++sPauses;
-        if (sOnPause) sOnPause(lPause);
-    }
 };
-std::atomic<int> ServerFrozen::sPauses{0};
-std::function<void(int)> ServerFrozen::sOnPause;
 
 TEST_F(ServerFrozen, ForGoodAWriteEndsAndReportsItsRowsAsNotWritten)
 {
     if (!StartOnPrivatePostgres(36)) GTEST_SKIP() << mSkipReason;
-    sPauses = 0;
-    sOnPause = nullptr;
-    ZSQLTEST::ODBCWrapper::SetRetryPause(CountPause);
+    TestSupport::RetryPauses lPauses;
     const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lBefore = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
     ZSQLTEST::ODBCWrapper::InitConnectionPool(2, TestSupport::Sql(mConnection), ZDb::DBTypeParAccel);
     FreezePrivatePostgres(true);
@@ -360,7 +347,7 @@ TEST_F(ServerFrozen, ForGoodAWriteEndsAndReportsItsRowsAsNotWritten)
     ZSQLTEST::ODBCWrapper::FinalFlush();
     const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lAfter = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
     EXPECT_EQ(lAfter.InsertedAndCopied() - lBefore.InsertedAndCopied(), 100u);
-    EXPECT_EQ(sPauses.load(), ZSQLTEST::ODBCWrapper::kRetryAttempts);
+    EXPECT_EQ(lPauses.Count(), ZSQLTEST::ODBCWrapper::kRetryAttempts);
     FreezePrivatePostgres(false);
     EXPECT_EQ(Admin().Count(mTables[0]), 2) << "rows were written";
     Report("every process of PostgreSQL stopped for good before a \"paraccel\" INSERT of 100 rows",
@@ -371,13 +358,13 @@ TEST_F(ServerFrozen, ForGoodAWriteEndsAndReportsItsRowsAsNotWritten)
 TEST_F(ServerFrozen, PastTheAnswerLimitThenContinuedTheRowsArriveOnce)
 {
     if (!StartOnPrivatePostgres(36)) GTEST_SKIP() << mSkipReason;
-    sPauses = 0;
+    TestSupport::RetryPauses lPauses;
     // Continued during the second pause: the third attempt finds it answering.
-    sOnPause = [this](int iPause)
-    {
-        if (iPause == 2) FreezePrivatePostgres(false);
-    };
-    ZSQLTEST::ODBCWrapper::SetRetryPause(CountPause);
+    lPauses.OnPause(
+        [this](int iPause)
+        {
+            if (iPause == 2) FreezePrivatePostgres(false);
+        });
     const ZSQLTEST::ODBCWrapper::RowsNotWritten_t lBefore = ZSQLTEST::ODBCWrapper::GetRowsNotWritten();
     ZSQLTEST::ODBCWrapper::InitConnectionPool(2, TestSupport::Sql(mConnection), ZDb::DBTypeParAccel);
     {
@@ -389,7 +376,7 @@ TEST_F(ServerFrozen, PastTheAnswerLimitThenContinuedTheRowsArriveOnce)
     FreezePrivatePostgres(true);
     InsertHundredRows();
     ZSQLTEST::ODBCWrapper::FinalFlush();
-    EXPECT_GE(sPauses.load(), 2);
+    EXPECT_GE(lPauses.Count(), 2);
     EXPECT_EQ(ZSQLTEST::ODBCWrapper::GetRowsNotWritten().InsertedAndCopied(), lBefore.InsertedAndCopied());
     EXPECT_EQ(Admin().Count(mTables[0]), 2 + 1 + 100) << "the rows arrived once";
     Report(
