@@ -24,9 +24,9 @@ namespace
 using SqlRunTest::FedInput;
 using SqlRunTest::UnitAppTest;
 using TestSupport::ColumnSpec_t;
+using TestSupport::Sql;
 using TestSupport::TestCatalog;
-using TestSupport::ToSQL;
-using TestSupport::ToUTF8;
+using TestSupport::Utf8;
 
 // The test's own working directory, left again at the end.
 class InTemporaryDirectory : public TestSupport::TemporaryFolder
@@ -43,8 +43,8 @@ protected:
 std::string Statement(SqlRunTest::UnitApp& irApp, const std::string& irTable, bool* opFound)
 {
     ZBase::SQLWString lStatement;
-    *opFound = irApp.GenerateDeleteStatement(ToSQL(irTable), lStatement);
-    return ToUTF8(lStatement);
+    *opFound = irApp.GenerateDeleteStatement(Sql(irTable), lStatement);
+    return Utf8(lStatement);
 }
 }  // namespace
 
@@ -54,9 +54,9 @@ TEST_F(TestTables, SelectionKeepsTheListedTablesInNameOrder)
     mAppPtr->SelectTestTables();
 
     ASSERT_EQ(gTableMetadata.size(), 2u);
-    EXPECT_EQ(gTestTableIndex.at(ToSQL("items")), 0);
-    EXPECT_EQ(gTestTableIndex.at(ToSQL("orders")), 1);
-    EXPECT_EQ(gTableMetadata.count(ToSQL("misc")), 0u);
+    EXPECT_EQ(gTestTableIndex.at(Sql("items")), 0);
+    EXPECT_EQ(gTestTableIndex.at(Sql("orders")), 1);
+    EXPECT_EQ(gTableMetadata.count(Sql("misc")), 0u);
     EXPECT_EQ(Console(), L"\nTestTableList size is 3\nFind 2 test tables in db: \nitems orders ");
 }
 
@@ -66,8 +66,8 @@ TEST_F(TestTables, SelectionComparesTheCatalogNameLowered)
     mAppPtr->SelectTestTables();
 
     ASSERT_EQ(gTableMetadata.size(), 2u);
-    EXPECT_EQ(gTestTableIndex.at(ToSQL("ORDERS")), 0);
-    EXPECT_EQ(gTestTableIndex.at(ToSQL("items")), 1);
+    EXPECT_EQ(gTestTableIndex.at(Sql("ORDERS")), 0);
+    EXPECT_EQ(gTestTableIndex.at(Sql("items")), 1);
 }
 
 TEST_F(TestTables, DeleteStatementUsesTheFirstColumnWithNegativeValues)

@@ -39,15 +39,6 @@ std::string Literal(const std::string& irText, bool iIsPostgres)
 }
 }  // namespace
 
-ZBase::SQLWString Sql(const std::string& irUtf8)
-{
-    return ZBase::UTF8ToUTF16<ZBase::SQLWString>(irUtf8);
-}
-std::string Utf8(const ZBase::SQLWString& irText)
-{
-    return ZBase::UTF16ToUTF8(irText.data(), irText.size());
-}
-
 std::string WithAttribute(const std::string& irConnectionString, const std::string& irKey, const std::string& irValue)
 {
     std::string lOut;

@@ -15,6 +15,7 @@
 #include "common/base/defines/allocator.h"
 #include "common/base/defines/smartptri.h"
 #include "common/base/defines/strongptr.h"
+#include "tests/support/sqltexts.h"
 #include "zdb/connection.h"
 #include "zdb/table.h"
 
@@ -43,8 +44,6 @@ inline void PrintTo(const Server_t& irServer, std::ostream* ipStream)
 extern const Server_t kPostgres;
 extern const Server_t kMariaDB;
 
-ZBase::SQLWString Sql(const std::string& irUtf8);
-std::string Utf8(const ZBase::SQLWString& irText);
 // A connection string with one attribute's value replaced (or appended).
 std::string WithAttribute(const std::string& irConnectionString, const std::string& irKey, const std::string& irValue);
 

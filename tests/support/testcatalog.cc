@@ -42,11 +42,11 @@ TestCatalog::~TestCatalog()
 void TestCatalog::AddTable(const std::string& irName, const std::vector<ColumnSpec_t>& irColumns)
 {
     ZSQLTEST::MD_Table_t lTable;
-    lTable.mName = ToSQL(irName);
+    lTable.mName = Sql(irName);
     for (const ColumnSpec_t& lSpec : irColumns)
     {
         ZSQLTEST::MD_Column_t lColumn;
-        lColumn.mName = ToSQL(lSpec.mName);
+        lColumn.mName = Sql(lSpec.mName);
         lColumn.mType = lSpec.mType;
         lColumn.mSize = 8;
         lTable.mColumns.push_back(lColumn);
@@ -73,19 +73,9 @@ void TestCatalog::Renumber()
     for (const auto& lEntry : gTableMetadata) gTestTableIndex[lEntry.first] = lOrdinal++;
 }
 
-ZBase::SQLWString ToSQL(const std::string& irText)
-{
-    return ZBase::UTF8ToUTF16<ZBase::SQLWString>(irText);
-}
-
-std::string ToUTF8(const ZBase::SQLWString& irText)
-{
-    return ZBase::UTF16ToUTF8(irText.data(), irText.size());
-}
-
 std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow)
 {
     const ZDb::Cell& lCell = irTable.GetCell(iColumn, iRow);
-    return lCell.IsNull() ? std::string("NULL") : ToUTF8(ZBase::SQLWString(lCell.GetText()));
+    return lCell.IsNull() ? std::string("NULL") : Utf8(ZBase::SQLWString(lCell.GetText()));
 }
 }  // namespace TestSupport

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sqltest/metadatadatabase.h"
+#include "tests/support/sqltexts.h"
 #include "zdb/table.h"
 
 namespace TestSupport
@@ -50,8 +51,6 @@ private:
     std::map<ZBase::SQLWString, int> mSavedIndex;
 };
 
-ZBase::SQLWString ToSQL(const std::string& irText);
-std::string ToUTF8(const ZBase::SQLWString& irText);
 // The cell's text, or "NULL".
 std::string CellText(const ZDb::Table& irTable, std::uint32_t iColumn, std::uint32_t iRow);
 }  // namespace TestSupport

@@ -12,9 +12,9 @@
 namespace
 {
 using TestSupport::CellText;
+using TestSupport::Sql;
 using TestSupport::TestCatalog;
-using TestSupport::ToSQL;
-using TestSupport::ToUTF8;
+using TestSupport::Utf8;
 using ZSQLTEST::SQLItem;
 
 // Sets the identifier quote for one test and puts the default back.
@@ -48,7 +48,7 @@ Items_t BuildAll(const std::string& irTable, int iRows, int iThreadIndex = 3, st
     ZSQLTEST::GenerateColumnValues(0, 0, lUpdateValues);
     Items_t lItems;
     const std::vector<std::uint32_t> lCounts = {1, 1, 1, 1};
-    ZBase::SQLWString lName = ToSQL(irTable);
+    ZBase::SQLWString lName = Sql(irTable);
     TableFactoryWrapper(100).GenerateInsertItem(iRows, lCounts, lName, lValues, lItems.mInsert);
     TableFactoryWrapper(100).GenerateSelectItem(lName, lItems.mSelect);
     TableFactoryWrapper(100).GenerateUpdateItem(lName, lUpdateValues, lItems.mUpdate);
@@ -58,7 +58,7 @@ Items_t BuildAll(const std::string& irTable, int iRows, int iThreadIndex = 3, st
 
 std::string Text(const std::vector<SQLItem>& irItems)
 {
-    return irItems.size() == 1 ? ToUTF8(irItems[0].mSQL) : "<" + std::to_string(irItems.size()) + " items>";
+    return irItems.size() == 1 ? Utf8(irItems[0].mSQL) : "<" + std::to_string(irItems.size()) + " items>";
 }
 }  // namespace
 
@@ -142,7 +142,7 @@ TEST(WorkItemBuilders, TheSuffixIsTheOrdinalPaddedToTheDigitsOfTheTableCount)
                                         {10, 9, "09"},     {12, 3, "03"}, {99, 98, "98"}, {100, 7, "007"},
                                         {1000, 5, "0005"}, {5, 12, "12"}};
     for (const Case_t& lCase : lCases)
-        EXPECT_EQ(ToUTF8(ZSQLTEST::MakeTableSuffix(lCase.mOrdinal, lCase.mTables)), lCase.mSuffix)
+        EXPECT_EQ(Utf8(ZSQLTEST::MakeTableSuffix(lCase.mOrdinal, lCase.mTables)), lCase.mSuffix)
             << lCase.mOrdinal << " of " << lCase.mTables;
 
     // As the UPDATE items of 9 and of 10 selected tables carry it.
@@ -156,9 +156,9 @@ TEST(WorkItemBuilders, TheSuffixIsTheOrdinalPaddedToTheDigitsOfTheTableCount)
         for (const auto& lEntry : gTableMetadata)
             TableFactoryWrapper(100).GenerateUpdateItem(lEntry.first, lValues, lItems);
         ASSERT_EQ(lItems.size(), static_cast<std::size_t>(lTables));
-        EXPECT_EQ(ToUTF8(lItems.front().mSQL), lTables == 9 ? "UPDATE \"t0000\" Set \"id\"=?  where \"id\"=-10000"
-                                                            : "UPDATE \"t0000\" Set \"id\"=?  where \"id\"=-100000");
-        std::string lLast = ToUTF8(lItems.back().mSQL);
+        EXPECT_EQ(Utf8(lItems.front().mSQL), lTables == 9 ? "UPDATE \"t0000\" Set \"id\"=?  where \"id\"=-10000"
+                                                          : "UPDATE \"t0000\" Set \"id\"=?  where \"id\"=-100000");
+        std::string lLast = Utf8(lItems.back().mSQL);
         EXPECT_EQ(lLast.substr(lLast.rfind('=')), lTables == 9 ? "=-10008" : "=-100009");
     }
 }

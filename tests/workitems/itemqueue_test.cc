@@ -32,9 +32,9 @@ using TestSupport::CellText;
 using TestSupport::FinishWithin;
 using TestSupport::kInjectedPauseMs;
 using TestSupport::kWakeUpBound;
+using TestSupport::Sql;
 using TestSupport::TestCatalog;
-using TestSupport::ToSQL;
-using TestSupport::ToUTF8;
+using TestSupport::Utf8;
 using ZSQLTEST::SQLItem;
 
 class QueueApp : public ZSQLTEST::SQLTestAppImpl
@@ -103,7 +103,7 @@ protected:
     }
     void TearDown() override { mConsole.reset(); }
 
-    static SQLItem Select(const char* ipcText) { return SQLItem(ToSQL(ipcText), nullptr, ZSQLTEST::SQL_SELECT, {}); }
+    static SQLItem Select(const char* ipcText) { return SQLItem(Sql(ipcText), nullptr, ZSQLTEST::SQL_SELECT, {}); }
 
     ZBase::SmartPtrI<QueueApp> mAppPtr;
     // What the stop operations print; they print under the thread-count
@@ -129,9 +129,9 @@ TEST_F(ItemQueue, HandsOutTheNewestItemFirst)
         mAppPtr->FetchSQLItem(lTaken);
         ASSERT_EQ(lTaken.size(), static_cast<std::size_t>(lFetch + 1));
     }
-    EXPECT_EQ(ToUTF8(lTaken[0].mSQL), "C");
-    EXPECT_EQ(ToUTF8(lTaken[1].mSQL), "B");
-    EXPECT_EQ(ToUTF8(lTaken[2].mSQL), "A");
+    EXPECT_EQ(Utf8(lTaken[0].mSQL), "C");
+    EXPECT_EQ(Utf8(lTaken[1].mSQL), "B");
+    EXPECT_EQ(Utf8(lTaken[2].mSQL), "A");
     mAppPtr->FetchSQLItem(lTaken);
     EXPECT_EQ(lTaken.size(), 3u);
 }
@@ -153,7 +153,7 @@ TEST_F(ItemQueue, AddSQLItemsAppendsOneGeneratedBatchInOrder)
     EXPECT_EQ(lTaken[1].mSQLType, ZSQLTEST::SQL_UPDATE);
     EXPECT_EQ(lTaken[2].mSQLType, ZSQLTEST::SQL_SELECT);
     EXPECT_EQ(lTaken[3].mSQLType, ZSQLTEST::SQL_INSERT);
-    EXPECT_EQ(ToUTF8(lTaken[4].mSQL), "older");
+    EXPECT_EQ(Utf8(lTaken[4].mSQL), "older");
     // Thread 4, sequence 7: id 84.
     ASSERT_EQ(lTaken[3].mTablePtr->GetRowCount(), 2u);
     EXPECT_EQ(CellText(*lTaken[3].mTablePtr, 0, 1), "-84010");

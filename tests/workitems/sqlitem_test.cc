@@ -9,8 +9,8 @@
 
 namespace
 {
-using TestSupport::ToSQL;
-using TestSupport::ToUTF8;
+using TestSupport::Sql;
+using TestSupport::Utf8;
 
 // A table that shows its reference count.
 class CountedTable : public ZDb::TableImpl
@@ -24,10 +24,10 @@ public:
 TEST(SQLItem, TheValueConstructorTakesTextTableKindAndFlags)
 {
     ZBase::SmartPtrI<ZDb::Table> lTablePtr(new CountedTable());
-    ZSQLTEST::SQLItem lItem(ToSQL("INSERT INTO t (a) Values(?)"), lTablePtr, ZSQLTEST::SQL_INSERT, {true});
+    ZSQLTEST::SQLItem lItem(Sql("INSERT INTO t (a) Values(?)"), lTablePtr, ZSQLTEST::SQL_INSERT, {true});
     EXPECT_EQ(lItem.mReserved, 0);
     EXPECT_EQ(lItem.mSQLType, 1);
-    EXPECT_EQ(ToUTF8(lItem.mSQL), "INSERT INTO t (a) Values(?)");
+    EXPECT_EQ(Utf8(lItem.mSQL), "INSERT INTO t (a) Values(?)");
     EXPECT_EQ(lItem.mTablePtr.Get(), lTablePtr.Get());
     EXPECT_EQ(lItem.mNumberFlags, std::vector<bool>{true});
 }
@@ -44,7 +44,7 @@ TEST(SQLItem, ACopySharesTheTableAndOwnsItsTextAndFlags)
 {
     CountedTable* lpTable = new CountedTable();
     ZBase::SmartPtrI<ZDb::Table> lHolderPtr(lpTable);
-    ZSQLTEST::SQLItem lItem(ToSQL("t"), lHolderPtr, ZSQLTEST::SQL_COPY, {true, false});
+    ZSQLTEST::SQLItem lItem(Sql("t"), lHolderPtr, ZSQLTEST::SQL_COPY, {true, false});
     lItem.mReservedTail = 77;
     EXPECT_EQ(lpTable->References(), 2);
     {
@@ -59,7 +59,7 @@ TEST(SQLItem, ACopySharesTheTableAndOwnsItsTextAndFlags)
 
         lCopy.mSQL += u"x";
         lCopy.mNumberFlags[0] = false;
-        EXPECT_EQ(ToUTF8(lItem.mSQL), "t");
+        EXPECT_EQ(Utf8(lItem.mSQL), "t");
         EXPECT_EQ(lItem.mNumberFlags, (std::vector<bool>{true, false}));
     }
     EXPECT_EQ(lpTable->References(), 2);

@@ -14,7 +14,7 @@ namespace
 {
 using TestSupport::CellText;
 using TestSupport::TestCatalog;
-using TestSupport::ToUTF8;
+using TestSupport::Utf8;
 
 std::string ValueText(ZSQLTEST::SampleValues& irValues, const char* ipcKey)
 {
@@ -29,7 +29,7 @@ std::string Rotation(const std::vector<ZSQLTEST::SQLItem>& irItems)
     for (const ZSQLTEST::SQLItem& lItem : irItems)
     {
         // The table name is the first quoted name of every text.
-        std::string lSQL = ToUTF8(lItem.mSQL);
+        std::string lSQL = Utf8(lItem.mSQL);
         std::size_t lOpen = lSQL.find('"');
         std::string lTable = lSQL.substr(lOpen + 1, lSQL.find('"', lOpen + 1) - lOpen - 1);
         if (lTable != lLastTable) lText += (lText.empty() ? "" : " ") + lTable + ":";
