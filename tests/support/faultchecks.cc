@@ -60,6 +60,10 @@ std::map<std::string, StatusSamples> ReadStatusFiles(const std::string& irFolder
 
 void Report(const std::string& irInjected, const std::string& irVerified)
 {
-    std::cout << "injected: " << irInjected << "; verified: " << irVerified << std::endl;
+    // A failed test has not shown what the line would claim.
+    if (::testing::Test::HasFailure())
+        std::cout << "injected: " << irInjected << "; not verified, see the failures above" << std::endl;
+    else
+        std::cout << "injected: " << irInjected << "; verified: " << irVerified << std::endl;
 }
 }  // namespace TestSupport

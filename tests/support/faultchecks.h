@@ -28,6 +28,7 @@ void ExpectNoSecretInFiles(const std::string& irFolder, const std::vector<std::s
 // "N\tcount" lines, numbered from 0, the count never falling.
 std::map<std::string, StatusSamples> ReadStatusFiles(const std::string& irFolder, const std::string& irSuffix);
 
-// The one line a fault test prints: what it did and what it found.
+// The one line a fault test prints: what it did and what it found (only
+// what it did once the test has failed).
 void Report(const std::string& irInjected, const std::string& irVerified);
 }  // namespace TestSupport
