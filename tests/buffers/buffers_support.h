@@ -21,6 +21,7 @@
 #include "tests/support/captures.h"
 #include "tests/support/files.h"
 #include "tests/support/retrypauses.h"
+#include "tests/support/tables.h"
 #include "tests/support/temporaryfolder.h"
 #include "zdb/table.h"
 
@@ -30,11 +31,9 @@ using TestSupport::ConsoleCapture;
 using TestSupport::LogCapture;
 using ZSQLTEST::ODBCWrapper;
 
-// A cell of a test table; nullopt is NULL.
-using CellText = std::optional<std::string>;
+using TestSupport::CellText;
+using TestSupport::MakeTable;
 
-// A table with the given UTF-8 cells, one vector per row.
-ZBase::SmartPtrI<ZDb::Table> MakeTable(std::uint32_t iColumnCount, const std::vector<std::vector<CellText>>& irRows);
 // iRowCount rows of two columns: a counting up from iFirst, and "r" followed by a.
 ZBase::SmartPtrI<ZDb::Table> MakeNumberedRows(int iFirst, int iRowCount);
 

@@ -23,9 +23,9 @@
 #include "tests/support/files.h"
 #include "tests/support/retrypauses.h"
 #include "tests/support/sqlservers.h"
+#include "tests/support/tables.h"
 #include "zbase/textconversion.h"
 #include "zdb/answerwatch.h"
-#include "zdb/tablefactory.h"
 
 namespace
 {
@@ -295,19 +295,13 @@ protected:
     // iCount rows (id, qty, small, price, note) of negative numbers from -iFirst down.
     static ZBase::SmartPtrI<ZDb::Table> Rows(int iFirst, int iCount)
     {
-        ZBase::StrongPtr<ZDb::TableFactory, ZBase::DisposeC<ZDb::TableFactory>> lFactoryPtr(ZDb::CreateTableFactory());
-        for (const wchar_t* lpcName : {L"id", L"qty", L"small", L"price", L"note"})
-            lFactoryPtr->AddColumn(ZDataType::Variant::DT_WSTRING, 0, 0, lpcName, 1);
-        lFactoryPtr->Allocate(static_cast<std::uint32_t>(iCount), 0, 0);
+        std::vector<std::vector<TestSupport::CellText>> lRows;
         for (int lRow = 0; lRow < iCount; ++lRow)
         {
             const std::string lValue = std::to_string(-(iFirst + lRow));
-            for (std::uint32_t lColumn = 0; lColumn < 5; ++lColumn)
-                ZDb::FillCellData(lFactoryPtr.Get(), lColumn, static_cast<std::uint32_t>(lRow),
-                                  ZBase::UTF8ToUTF16<ZBase::SQLWString>(lColumn == 2 ? "1" : lValue),
-                                  ZDataType::Variant::DT_WSTRING);
+            lRows.push_back({lValue, lValue, "1", lValue, lValue});
         }
-        return ZBase::SmartPtrI<ZDb::Table>(lFactoryPtr->CreateTable());
+        return TestSupport::MakeTable(5, lRows);
     }
     std::wstring InsertText() const
     {
