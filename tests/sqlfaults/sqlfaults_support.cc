@@ -105,23 +105,29 @@ AdminClient::AdminClient(bool iIsPostgres, const Variables& irVariables)
         mCommand.insert(mCommand.end(), {"-N", "-B", "-e"});
 }
 
-std::optional<std::string> AdminClient::TryRun(const std::string& irSQL) const
+TestSupport::ProcessResult AdminClient::Execute(const std::string& irSQL) const
 {
     TestSupport::Command lCommand;
     lCommand.mArguments = mCommand;
     lCommand.mArguments.push_back(irSQL);
     lCommand.mEnvironment = mEnvironment;
     lCommand.mTimeLimit = std::chrono::seconds(60);
-    const TestSupport::ProcessResult lResult = TestSupport::RunProgram(lCommand);
+    return TestSupport::RunProgram(lCommand);
+}
+
+std::optional<std::string> AdminClient::TryRun(const std::string& irSQL) const
+{
+    TestSupport::ProcessResult lResult = Execute(irSQL);
     if (lResult.mExitCode != 0) return std::nullopt;
-    return lResult.mStdout;
+    return std::move(lResult.mStdout);
 }
 
 std::string AdminClient::Run(const std::string& irSQL) const
 {
-    std::optional<std::string> lRows = TryRun(irSQL);
-    EXPECT_TRUE(lRows) << irSQL;
-    return lRows.value_or("");
+    TestSupport::ProcessResult lResult = Execute(irSQL);
+    // How the client ended (a time limit, the server's message) says why.
+    EXPECT_EQ(lResult.mExitCode, 0) << irSQL << ": " << lResult.Describe();
+    return lResult.mExitCode == 0 ? std::move(lResult.mStdout) : std::string();
 }
 
 long long AdminClient::Count(const std::string& irFrom) const

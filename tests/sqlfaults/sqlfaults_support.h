@@ -47,6 +47,8 @@ public:
     long long Count(const std::string& irFrom) const;
 
 private:
+    TestSupport::ProcessResult Execute(const std::string& irSQL) const;
+
     bool mIsPostgres;
     std::vector<std::string> mCommand;
     std::vector<std::pair<std::string, std::string>> mEnvironment;
